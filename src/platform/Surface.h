@@ -1,0 +1,186 @@
+// A raster with the drawing state of a device context, and the drawing operations the
+// controls and panes use, each exact to the pixel.
+//
+// Pixels are 32-bit 0x00BBGGRR values, rows top-down, no padding (stride = width). A
+// monochrome surface holds only Black (bit 0) and White (bit 1). Every operation clips to
+// the surface; coordinates outside draw nothing and never fail. Rectangles are half-open.
+#pragma once
+
+#include "Color.h"
+#include "Font.h"
+#include "Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An 8x8 one-bit pattern: row r is Rows[r], leftmost pixel in the most significant bit.
+// Filling with it maps 0 bits to the surface's text colour and 1 bits to its background
+// colour; the pattern is aligned to the surface origin (pixel (x, y) uses row y & 7, bit x & 7).
+struct PatternBrush {
+    std::array<std::uint8_t, 8> Rows {};
+};
+
+enum class StretchMode { BlackOnWhite = 1, WhiteOnBlack = 2, ColorOnColor = 3, Halftone = 4 };
+enum class BackgroundMode { Transparent = 1, Opaque = 2 };
+
+// 3D edge kinds and flags, with the desktop platform's numbers.
+enum EdgeFlags : unsigned {
+    BDR_RAISEDOUTER = 0x1,
+    BDR_SUNKENOUTER = 0x2,
+    BDR_RAISEDINNER = 0x4,
+    BDR_SUNKENINNER = 0x8,
+    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, // 5
+    EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER, // 10
+    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, // 6
+    EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER, // 9
+};
+enum BorderFlags : unsigned {
+    BF_LEFT = 0x1,
+    BF_TOP = 0x2,
+    BF_RIGHT = 0x4,
+    BF_BOTTOM = 0x8,
+    BF_RECT = 0xF,
+    BF_MIDDLE = 0x800,
+    BF_SOFT = 0x1000,
+    BF_ADJUST = 0x2000,
+    BF_FLAT = 0x4000,
+    BF_MONO = 0x8000,
+};
+
+// Scroll-arrow frame control: direction in the low bits plus state flags.
+enum ScrollArrowFlags : unsigned {
+    DFCS_SCROLLUP = 0,
+    DFCS_SCROLLDOWN = 1,
+    DFCS_SCROLLLEFT = 2,
+    DFCS_SCROLLRIGHT = 3,
+    DFCS_INACTIVE = 0x100,
+    DFCS_PUSHED = 0x200,
+    DFCS_FLAT = 0x4000,
+};
+
+// Text drawing flags (a subset of the desktop platform's, with its numbers).
+enum TextFlags : unsigned {
+    DT_CENTER = 0x1,
+    DT_VCENTER = 0x4,
+    DT_SINGLELINE = 0x20,
+    DT_NOCLIP = 0x100,
+    DT_NOPREFIX = 0x800,
+};
+
+class Surface {
+public:
+    Surface() = default;
+    Surface(int width, int height, bool monochrome = false);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool IsMonochrome() const { return monochrome_; }
+    Rect Bounds() const { return { 0, 0, width_, height_ }; }
+
+    // Resizes to width x height (negative counts as 0); content is cleared to fill.
+    void Resize(int width, int height, Color fill = White);
+    // Resizes keeping the overlapping top-left content; new pixels take fill.
+    void ResizeKeep(int width, int height, Color fill = White);
+
+    // Raw pixel memory: Width() * Height() values, rows top-down.
+    std::uint32_t* Bits() { return pixels_.data(); }
+    const std::uint32_t* Bits() const { return pixels_.data(); }
+
+    // Drawing state.
+    Color TextColor() const { return textColor_; }
+    Color SetTextColor(Color c); // returns the previous colour
+    Color BkColor() const { return bkColor_; }
+    Color SetBkColor(Color c); // returns the previous colour
+    BackgroundMode BkMode() const { return bkMode_; }
+    void SetBkMode(BackgroundMode mode) { bkMode_ = mode; }
+    StretchMode GetStretchMode() const { return stretchMode_; }
+    void SetStretchMode(StretchMode mode) { stretchMode_ = mode; }
+    const Font& GetFont() const { return font_; }
+    void SetFont(const Font& font) { font_ = font; }
+
+    // The pixel at (x, y) as a colour value, or -1 outside the surface.
+    std::int64_t GetPixel(int x, int y) const;
+    // Sets one pixel; outside the surface nothing happens. On a monochrome surface any
+    // colour but Black stores White.
+    void SetPixel(int x, int y, Color c);
+
+    // Fills the whole surface.
+    void Clear(Color c);
+    void FillRect(const Rect& r, Color c);
+    void FillRect(const Rect& r, const PatternBrush& brush);
+    // One-pixel outline just inside r: columns Left and Right-1, rows Top and Bottom-1.
+    void FrameRect(const Rect& r, Color c);
+    // Inverts every pixel of r (XOR 0xFFFFFF).
+    void InvertRect(const Rect& r);
+
+    // Pen lines one pixel wide; LineTo draws from the current position towards (x, y) with
+    // the end point itself not drawn, then makes (x, y) the current position.
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y, Color pen);
+    Point CurrentPosition() const { return position_; }
+
+    // 3D edges in the system's 3D colours (button face, shadow, highlight, 3D light, dark
+    // shadow). edge: EdgeFlags; flags: BorderFlags. Lines are laid out like the desktop
+    // platform's: the top-left colour owns the top row and the left column, the
+    // bottom-right colour the bottom row and right column including the top-right and
+    // bottom-left corner pixels; the inner edge is one pixel inside the outer one.
+    // BF_SOFT swaps the outer and inner top-left colours; BF_MIDDLE fills the interior with
+    // button face; BF_ADJUST is accepted and ignored (r is taken by value).
+    void DrawEdge(Rect r, unsigned edge, unsigned flags);
+
+    // The classic scroll-arrow button (DrawFrameControl with DFC_SCROLL): face, border and
+    // arrow glyph in the system button colours. Direction DFCS_SCROLLUP..RIGHT in the low
+    // bits; DFCS_PUSHED (with DFCS_FLAT: one-pixel shadow frame, glyph shifted one pixel
+    // right and down), DFCS_FLAT alone (flat frame in shadow colour), DFCS_INACTIVE (glyph
+    // embossed in highlight and shadow colours).
+    void DrawScrollArrow(const Rect& r, unsigned flags);
+
+    // Block copy of w x h pixels from src (sx, sy) to this surface at (x, y), SRCCOPY, with
+    // the platform's rules for monochrome: colour to monochrome gives 1 (White) where the
+    // source pixel equals the source's background colour, else 0; monochrome to colour gives
+    // this surface's background colour for 1 bits and its text colour for 0 bits.
+    void BitBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy);
+
+    // Stretch copy of the source rectangle (sx, sy, sw, sh) onto (x, y, w, h) with the
+    // current stretch mode. Only ColorOnColor's point sampling is exact: destination column
+    // i takes source column sx + floor((2i + 1) * sw / (2w)), rows alike; no blending. A
+    // zero or negative size draws nothing. Other modes sample the same way.
+    void StretchBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy, int sw, int sh);
+
+    // One-to-one copy of a bottom-up 32-bit device-independent pixel buffer (the first
+    // buffer row is the bottom row of the image) of w x h, each value 0x00RRGGBB, placed
+    // with its top-left corner at (x, y).
+    void SetBitsBottomUp(int x, int y, int w, int h, const std::uint32_t* bottomUpRgb);
+
+    // One line of text in the current font and text colour, drawn with QPainter on this
+    // surface's memory. With DT_CENTER | DT_VCENTER | DT_SINGLELINE the text is centred in
+    // r; unless DT_NOCLIP, clipped to r. Unless DT_NOPREFIX, '&' underlines the next
+    // character and is not drawn; "&&" draws one '&'. Opaque background mode fills the text
+    // box with the background colour first; transparent mode draws glyphs only. UTF-8 text.
+    void DrawText(const std::string& text, const Rect& r, unsigned flags);
+
+    // The dotted focus rectangle: the one-pixel outline of r with every pixel where
+    // (x + y) is even inverted.
+    void DrawFocusRect(const Rect& r);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool monochrome_ = false;
+    std::vector<std::uint32_t> pixels_;
+    Color textColor_ = Black;
+    Color bkColor_ = White;
+    BackgroundMode bkMode_ = BackgroundMode::Opaque;
+    StretchMode stretchMode_ = StretchMode::BlackOnWhite;
+    Font font_;
+    Point position_;
+
+    std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+};
+
+} // namespace platform
