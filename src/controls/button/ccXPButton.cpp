@@ -1,0 +1,258 @@
+// ccXPButton: creation and destruction, properties and their persistence, the caption of a
+// new button, the window notifications, cursor snapping and the minimum size.
+#include "ccXPButton.h"
+
+#include "Numbers.h"
+
+#include <algorithm>
+
+namespace controls {
+
+using platform::Color;
+using platform::HWND;
+
+namespace {
+
+// Stored keys and their defaults. The font is always stored: its write default is a text,
+// which no font object equals.
+const std::string kCaptionDefault = "&OK";
+constexpr bool kEnabledDefault = true;
+constexpr Color kForeColorDefault = 0;
+constexpr bool kFocusRectDefault = true;
+
+// Smallest width and height, twips.
+constexpr int kMinimumExtentTwips = 100;
+
+// Every live button with the parent window it was created on: the parent form's control
+// collection, as far as buttons are concerned. User-interface thread only.
+std::vector<ccXPButton*>& LiveButtons() {
+    static std::vector<ccXPButton*> buttons;
+    return buttons;
+}
+
+bool IsAsciiUpper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Length of the UTF-8 sequence that starts with lead (1 for a stray continuation byte).
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+std::string CaptionAccessKey(const std::string& caption) {
+    std::size_t i = 0;
+    while (i < caption.size()) {
+        if (caption[i] != '&') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= caption.size())
+            return {}; // a trailing '&' marks nothing
+        if (caption[i + 1] == '&') {
+            i += 2; // a literal ampersand
+            continue;
+        }
+        auto lead = static_cast<unsigned char>(caption[i + 1]);
+        if (IsAsciiUpper(lead))
+            return std::string(1, static_cast<char>(lead - 'A' + 'a'));
+        return caption.substr(i + 1, std::min(Utf8Length(lead), caption.size() - (i + 1)));
+    }
+    return {};
+}
+
+std::string NewButtonCaption(
+    const std::vector<std::string>& siblingCaptions, const std::string& instanceName) {
+    std::string list = "|";
+    for (const auto& caption : siblingCaptions)
+        list += caption + "|";
+    for (const char* candidate : { "&OK", "&Cancel", "&Apply" }) {
+        if (list.find(std::string("|") + candidate + "|") == std::string::npos)
+            return candidate;
+    }
+    return instanceName;
+}
+
+ccXPButton::ccXPButton(platform::ControlHost& host)
+    : host_(host) {
+    InitFaceColors();
+    pFONT_ = host_.PaintSurface().GetFont();
+    hWnd_ = host_.OwnWindow().Handle();
+    if (platform::Window* parent = host_.ParentWindow())
+        registeredParent_ = parent->Handle();
+    LiveButtons().push_back(this);
+}
+
+ccXPButton::~ccXPButton() {
+    *alive_ = false;
+    auto& buttons = LiveButtons();
+    buttons.erase(std::remove(buttons.begin(), buttons.end(), this), buttons.end());
+    RemoveWindowNotifications();
+}
+
+void ccXPButton::InitProperties() {
+    std::vector<std::string> siblings;
+    for (const ccXPButton* button : LiveButtons())
+        if (button->registeredParent_ == registeredParent_)
+            siblings.push_back(button->caption_);
+    SetCaption(NewButtonCaption(siblings, host_.InstanceName()));
+    SetForeColor(0);
+    SetEnabled(true);
+    SetFocusRect(true);
+}
+
+void ccXPButton::ReadProperties(const platform::PropertyBag& bag) {
+    platform::Window* parent = host_.ParentWindow();
+    ParentWindow = parent ? parent->Handle() : 0;
+    SetCaption(bag.ReadString("Caption", kCaptionDefault));
+    // A stored value outside 32 bits cannot be a colour; it reads as the default.
+    std::int64_t fore = bag.ReadInt("ForeColor", kForeColorDefault);
+    SetForeColor(fore >= 0 && fore <= 0xFFFFFFFFLL ? static_cast<Color>(fore) : kForeColorDefault);
+    SetFont(bag.ReadFont("Font", pFONT_));
+    SetFocusRect(bag.ReadBool("FocusRect", kFocusRectDefault));
+    SetEnabled(bag.ReadBool("Enabled", kEnabledDefault));
+    if (host_.RunMode())
+        SetUpWindowNotifications();
+    drawSuspended_ = false;
+    DrawButton(drawState_);
+}
+
+void ccXPButton::WriteProperties(platform::PropertyBag& bag) const {
+    bag.WriteString("Caption", caption_, kCaptionDefault);
+    bag.WriteBool("Enabled", enabled_, kEnabledDefault);
+    bag.WriteInt("ForeColor", foreColor_, kForeColorDefault);
+    bag.WriteFont("Font", pFONT_, std::nullopt);
+    bag.WriteBool("FocusRect", focusRect_, kFocusRectDefault);
+}
+
+void ccXPButton::SetCaption(const std::string& NewValue) {
+    caption_ = NewValue;
+    host_.SetAccessKeys(CaptionAccessKey(caption_));
+    DrawButton(drawState_);
+    host_.PropertyChanged("Caption");
+}
+
+void ccXPButton::SetEnabled(bool NewValue) {
+    enabled_ = NewValue;
+    host_.SetEnabled(NewValue);
+    drawSuspended_ = false;
+    if (MouseOver && enabled_)
+        DrawButton(ButtonState::Hot);
+    else if (ShowAsDefault && NewValue)
+        DrawButton(ButtonState::Focused);
+    else
+        ShowIfChanged(NewValue ? ButtonState::Normal : ButtonState::Disabled);
+    host_.PropertyChanged("Enabled");
+}
+
+void ccXPButton::SetForeColor(Color NewValue) {
+    foreColor_ = NewValue;
+    host_.PaintSurface().SetTextColor(platform::TranslateColorOrBlack(foreColor_));
+    DrawButton(drawState_);
+    host_.PropertyChanged("ForeColor");
+}
+
+void ccXPButton::SetFont(const platform::Font& NewValue) {
+    pFONT_ = NewValue;
+    pFONT_FontChanged("");
+}
+
+void ccXPButton::pFONT_FontChanged(const std::string& /*PropertyName*/) {
+    host_.PaintSurface().SetFont(pFONT_);
+    DrawButton(drawState_);
+    host_.PropertyChanged("Font");
+}
+
+void ccXPButton::SetFocusRect(bool NewValue) {
+    focusRect_ = NewValue;
+    if (HasFocus)
+        DrawButton(drawState_);
+    host_.PropertyChanged("FocusRect");
+}
+
+void ccXPButton::SetUpWindowNotifications() {
+    // A window that cannot be hooked just leaves the control without that notification.
+    ownHook_.Hook(hWnd_, {}, { platform::WM_MOUSELEAVE }, *this);
+    if (ParentWindow != 0) {
+        std::uint32_t activation = host_.ParentIsMdiChild() ? platform::WM_NCACTIVATE : platform::WM_ACTIVATE;
+        parentHook_.Hook(ParentWindow, {}, { activation }, *this);
+    }
+}
+
+void ccXPButton::RemoveWindowNotifications() {
+    ownHook_.Unhook();
+    parentHook_.Unhook();
+}
+
+void ccXPButton::SnapMouseTo() {
+    platform::Point origin = host_.ClientToScreen({ 0, 0 });
+    platform::Size client = host_.ClientSize();
+    double x = platform::RoundHalfEven(origin.X + client.Width / 2.0);
+    double y = platform::RoundHalfEven(origin.Y + client.Height / 2.0);
+    host_.SetCursorPos({ static_cast<int>(x), static_cast<int>(y) });
+}
+
+void ccXPButton::UserControl_Resize() {
+    EnforceMinimumSize();
+}
+
+void ccXPButton::EnforceMinimumSize() {
+    // The size change below comes back as a nested resize; it must not draw at the
+    // intermediate size, so drawing stays suspended around it.
+    bool wasSuspended = drawSuspended_;
+    if (host_.ExtentTwips().Height < kMinimumExtentTwips) {
+        drawSuspended_ = true;
+        host_.SetExtentTwips(host_.ExtentTwips().Width, kMinimumExtentTwips);
+        drawSuspended_ = wasSuspended;
+    }
+    if (host_.ExtentTwips().Width < kMinimumExtentTwips) {
+        drawSuspended_ = true;
+        host_.SetExtentTwips(kMinimumExtentTwips, host_.ExtentTwips().Height);
+        drawSuspended_ = wasSuspended;
+    }
+    if (!drawSuspended_)
+        DrawButton(drawState_);
+}
+
+// The surface keeps the last drawn face and the host shows it on every repaint, so a paint
+// request needs no drawing of its own.
+void ccXPButton::UserControl_Paint() { }
+
+bool ccXPButton::RaiseClick() {
+    // The handler runs from a copy, and the flag is shared, so both survive the handler
+    // replacing itself or destroying the button.
+    auto alive = alive_;
+    if (auto handler = Click)
+        handler();
+    return *alive;
+}
+
+bool ccXPButton::RaiseDblClick() {
+    auto alive = alive_;
+    if (auto handler = DblClick)
+        handler();
+    return *alive;
+}
+
+bool ccXPButton::RaiseMouseMove(std::int16_t Button, std::int16_t Shift, float x, float y) {
+    auto alive = alive_;
+    if (auto handler = MouseMove)
+        handler(Button, Shift, x, y);
+    return *alive;
+}
+
+bool ccXPButton::RaiseFormActivate(std::int32_t State) {
+    auto alive = alive_;
+    if (auto handler = FormActivate)
+        handler(State);
+    return *alive;
+}
+
+} // namespace controls
