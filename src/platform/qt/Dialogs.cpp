@@ -1,0 +1,121 @@
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Qt reads a filter's patterns from the last parenthesised group of its text, separated by
+// blanks; HideNameFilterDetails then shows the description alone.
+QString QtFilter(const FileFilter& filter) {
+    QStringList patterns;
+    for (const QString& p : Text(filter.Patterns).split(';', Qt::SkipEmptyParts))
+        patterns << p.trimmed();
+    return Text(filter.Description) + " (" + patterns.join(' ') + ")";
+}
+
+std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request, bool save) {
+    QFileDialog dialog(owner);
+    ConfigureFileDialog(dialog, request, save);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty())
+            return std::nullopt;
+        const QString path = files.first();
+        if ((request.Flags & OFN_PATHMUSTEXIST) && !QFileInfo(path).absoluteDir().exists()) {
+            // The desktop dialog refuses such a name and stays open; here it is shown again.
+            QMessageBox::warning(&dialog, dialog.windowTitle(),
+                QFileDialog::tr("The folder of %1 does not exist.").arg(QDir::toNativeSeparators(path)));
+            continue;
+        }
+        if (request.MaxFile != 0 && static_cast<std::size_t>(path.size()) >= request.MaxFile)
+            return std::nullopt;
+        return path.toStdString();
+    }
+}
+} // namespace
+
+std::vector<FileFilter> ParseFileFilter(std::string_view text) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : text) {
+        if (c == '|' || c == '\0') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        parts.push_back(current);
+    std::vector<FileFilter> filters;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty() && parts[i + 1].empty())
+            break; // the list's terminator
+        filters.push_back({ parts[i], parts[i + 1] });
+    }
+    return filters;
+}
+
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.Flags & OFN_OVERWRITEPROMPT));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(
+        !save && (request.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString());
+    dialog.setWindowTitle(Text(request.Title));
+    QStringList filters;
+    for (const FileFilter& f : request.Filters)
+        filters << QtFilter(f);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    QDir dir(Text(request.InitialDir));
+    if (!request.InitialDir.empty() && dir.exists())
+        dialog.setDirectory(dir.absolutePath());
+    if (!request.InitialFile.empty())
+        dialog.selectFile(Text(request.InitialFile));
+}
+
+std::optional<std::string> GetOpenFileName(QWidget* owner, const FileDialogRequest& request) {
+    return Run(owner, request, false);
+}
+
+std::optional<std::string> GetSaveFileName(QWidget* owner, const FileDialogRequest& request) {
+    return Run(owner, request, true);
+}
+
+void MessageBox(QWidget* owner, const std::string& title, const std::string& text, MessageIcon icon) {
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Information:
+        qtIcon = QMessageBox::Information;
+        break;
+    case MessageIcon::Warning:
+        qtIcon = QMessageBox::Warning;
+        break;
+    case MessageIcon::Critical:
+        qtIcon = QMessageBox::Critical;
+        break;
+    case MessageIcon::Question:
+        qtIcon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox box(qtIcon, Text(title), Text(text), QMessageBox::Ok, owner);
+    box.exec();
+}
+
+} // namespace platform
