@@ -112,6 +112,7 @@ TEST(FrameStyle, ThreeDEdgesUseTheirKindAndFlags) {
         { 6, EDGE_ETCHED, BF_RECT, 2 },
     };
     const Color back = Rgb(10, 20, 30);
+    std::set<std::vector<std::int64_t>> distinctFrames;
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.BorderStyle);
         HostedBar b(
@@ -119,14 +120,18 @@ TEST(FrameStyle, ThreeDEdgesUseTheirKindAndFlags) {
         Surface expected(41, 13);
         expected.Clear(back);
         expected.DrawEdge({ 0, 0, 41, 13 }, c.Edge, c.Flags);
+        std::vector<std::int64_t> frame;
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 41; ++x) {
                 ASSERT_EQ(b.Frame(x, y), expected.GetPixel(x, y)) << x << "," << y;
-                if (x >= c.Inset && y >= c.Inset && x < 41 - c.Inset && y < 13 - c.Inset) {
-                    ASSERT_EQ(b.Frame(x, y), back) << x << "," << y;
-                }
+                const bool inside = x >= c.Inset && y >= c.Inset && x < 41 - c.Inset && y < 13 - c.Inset;
+                // The edge covers its rings whole and leaves the background inside them.
+                ASSERT_EQ(b.Frame(x, y) == back, inside) << x << "," << y;
+                frame.push_back(b.Frame(x, y));
             }
+        distinctFrames.insert(frame);
     }
+    EXPECT_EQ(distinctFrames.size(), std::size(cases));
 }
 
 TEST(FrameStyle, PlainStylesFillTheBackground) {
