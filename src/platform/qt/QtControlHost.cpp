@@ -312,9 +312,6 @@ bool QtControlHost::event(QEvent* event) {
     case QEvent::UngrabMouse:
         CancelMode();
         break;
-    case QEvent::ThemeChange:
-        Send(WM_THEMECHANGED);
-        break;
     default:
         break;
     }
