@@ -423,9 +423,10 @@ TEST(ScrollbarMessages, DesignSurfaceUsesTheHostNotifications) {
     EXPECT_EQ(bar.Value(), 50);
     host.Resize(17, 100);
     EXPECT_EQ(bar.SecondArrowRect().Top, 84);
-    host.Paint();
-    EXPECT_NE(
-        host.PaintSurface().GetPixel(8, 100 - 84 + 84 - 50), static_cast<std::int64_t>(platform::White));
+    host.PaintSurface().Clear(platform::White);
+    host.Paint(); // drawn through the host's paint notification
+    EXPECT_EQ(host.PaintSurface().GetPixel(8, bar.ThumbRect().Top + 4),
+        static_cast<std::int64_t>(*platform::SystemColor(platform::COLOR_BTNFACE)));
 }
 
 TEST(ScrollbarLifecycle, DestructionUnhooksAndStopsTheTimers) {
