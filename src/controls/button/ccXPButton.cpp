@@ -23,8 +23,8 @@ constexpr bool kFocusRectDefault = true;
 // Smallest width and height, twips.
 constexpr int kMinimumExtentTwips = 100;
 
-// Every live button with the parent window it was created on: the parent form's control
-// collection, as far as buttons are concerned. User-interface thread only.
+// Every live button; with each one's host's parent window this gives the buttons of a form.
+// User-interface thread only.
 std::vector<ccXPButton*>& LiveButtons() {
     static std::vector<ccXPButton*> buttons;
     return buttons;
@@ -85,8 +85,6 @@ ccXPButton::ccXPButton(platform::ControlHost& host)
     InitFaceColors();
     pFONT_ = host_.PaintSurface().GetFont();
     hWnd_ = host_.OwnWindow().Handle();
-    if (platform::Window* parent = host_.ParentWindow())
-        registeredParent_ = parent->Handle();
     LiveButtons().push_back(this);
 }
 
@@ -98,10 +96,13 @@ ccXPButton::~ccXPButton() {
 }
 
 void ccXPButton::InitProperties() {
+    // The form is looked up now, not at creation: a host may be placed on its form late.
     std::vector<std::string> siblings;
-    for (const ccXPButton* button : LiveButtons())
-        if (button->registeredParent_ == registeredParent_)
-            siblings.push_back(button->caption_);
+    if (platform::Window* form = host_.ParentWindow()) {
+        for (ccXPButton* button : LiveButtons())
+            if (button->host_.ParentWindow() == form)
+                siblings.push_back(button->caption_);
+    }
     SetCaption(NewButtonCaption(siblings, host_.InstanceName()));
     SetForeColor(0);
     SetEnabled(true);

@@ -157,8 +157,6 @@ private:
 
     // Set to false on destruction; event raisers hold a copy to notice it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // The parent whose button list this one is on (for the caption of a new button).
-    platform::HWND registeredParent_ = 0;
 };
 
 } // namespace controls
