@@ -1,0 +1,155 @@
+#include "ConverterLibrary.h"
+
+#include <cerrno>
+#include <climits>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* LibraryName = "libquilmarrow.so";
+constexpr const char* FunctionName = "ConvertBMPtoJPG";
+
+// The running program's folder from /proc/self/exe; empty if that cannot be read (the
+// current folder is never a substitute here).
+std::string ExecutableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    std::string path(buffer, static_cast<std::size_t>(length));
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+std::vector<std::string> ConverterLibrary::StandardCandidatePaths() {
+    std::vector<std::string> paths;
+    const std::string folder = ExecutableFolder();
+    if (!folder.empty()) {
+        paths.push_back(Join(folder, LibraryName));
+        paths.push_back(Join(folder, std::string("../lib/quillmarrow/") + LibraryName));
+    }
+#ifdef QUILLMARROW_CONVERTER_BUILD_DIR
+    paths.push_back(Join(QUILLMARROW_CONVERTER_BUILD_DIR, LibraryName));
+#endif
+    return paths;
+}
+
+ConverterLibrary::ConverterLibrary()
+    : ConverterLibrary(StandardCandidatePaths()) { }
+
+ConverterLibrary::ConverterLibrary(std::vector<std::string> candidatePaths)
+    : candidates_(std::move(candidatePaths)) { }
+
+ConverterLibrary::~ConverterLibrary() {
+    if (handle_ != nullptr)
+        dlclose(handle_);
+}
+
+ConverterLibrary& ConverterLibrary::Standard() {
+    static ConverterLibrary library;
+    return library;
+}
+
+bool ConverterLibrary::Load() {
+    std::lock_guard lock(mutex_);
+    if (tried_)
+        return function_ != nullptr;
+    tried_ = true;
+    std::string reasons;
+    for (const std::string& path : candidates_) {
+        if (path.empty() || path.front() != '/')
+            continue; // a bare or relative name would make the loader search for it
+        struct stat info { };
+        if (stat(path.c_str(), &info) != 0)
+            continue;
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = dlerror();
+            reasons += std::string(" ") + (why ? why : path.c_str()) + ".";
+            continue;
+        }
+        auto function = reinterpret_cast<Function>(dlsym(handle, FunctionName));
+        if (function == nullptr) {
+            reasons += " " + path + " has no function " + FunctionName + ".";
+            dlclose(handle);
+            continue;
+        }
+        handle_ = handle;
+        function_ = function;
+        loadedPath_ = path;
+        return true;
+    }
+    std::string searched;
+    for (const std::string& path : candidates_)
+        searched += (searched.empty() ? "" : ", ") + path;
+    error_ = std::string("The JPEG converter ") + LibraryName + " cannot be loaded"
+        + (searched.empty() ? std::string(" (the program's folder is unknown).")
+                            : " (looked for " + searched + ").")
+        + reasons;
+    return false;
+}
+
+std::string ConverterLibrary::LoadError() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+std::string ConverterLibrary::LoadedPath() const {
+    std::lock_guard lock(mutex_);
+    return loadedPath_;
+}
+
+ConverterLibrary::Result ConverterLibrary::Convert(const std::string& bmpPath, const std::string& jpgPath,
+    std::int32_t subsampling, std::int32_t quality, std::int32_t huffman) {
+    if (!Load())
+        return { false, 0, LoadError() };
+    Function function;
+    {
+        std::lock_guard lock(mutex_);
+        function = function_;
+    }
+    const int code = function(bmpPath.c_str(), jpgPath.c_str(), subsampling, quality, huffman);
+    if (code == 0)
+        return { true, 0, {} };
+    return { false, code, DescribeResult(code) };
+}
+
+std::string ConverterLibrary::DescribeResult(int code) {
+    switch (code) {
+    case 0:
+        return "The conversion succeeded.";
+    case -1:
+        return "The converter was called with invalid arguments.";
+    case -2:
+        return "The temporary bitmap cannot be read.";
+    case -3:
+        return "The temporary bitmap is not a valid bitmap file.";
+    case -4:
+        return "The temporary bitmap is of a kind the converter does not handle.";
+    case -5:
+        return "The temporary bitmap is incomplete.";
+    case -6:
+        return "The picture is too large for a JPEG file.";
+    case -7:
+        return "The JPEG encoder failed.";
+    case -8:
+        return "The JPEG file cannot be written (the folder is missing or not writable, or the disk is "
+               "full).";
+    default:
+        return "The converter failed with code " + std::to_string(code) + ".";
+    }
+}
+
+} // namespace platform

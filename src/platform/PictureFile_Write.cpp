@@ -1,0 +1,184 @@
+// WriteBmp24, RemoveFile and TemporaryFile.
+#include "PictureFile.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+FileResult Failure(int error, const std::string& what) {
+    return { false, error, what + ": " + std::generic_category().message(error) + "." };
+}
+
+void Put16(unsigned char* at, std::uint32_t value) {
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+void Put32(unsigned char* at, std::uint32_t value) {
+    Put16(at, value);
+    Put16(at + 2, value >> 16);
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A new file beside the destination under a short unique name of its own (not the
+// destination's name plus a suffix, which could exceed the file system's name length).
+struct SiblingFile {
+    std::string Path;
+    int Fd = -1;
+    int Error = 0;
+
+    explicit SiblingFile(const std::string& destination) {
+        static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        thread_local std::mt19937_64 random { std::random_device {}()
+            ^ static_cast<std::uint64_t>(getpid()) };
+        const std::size_t slash = destination.find_last_of('/');
+        const std::string folder
+            = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = ".quillmarrow-";
+            for (int i = 0; i < 12; ++i)
+                name += Digits[random() % (sizeof Digits - 1)];
+            Path = folder + name + ".tmp";
+            Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (Fd >= 0)
+                return;
+            Error = errno;
+            if (Error != EEXIST)
+                break;
+        }
+        Path.clear();
+    }
+    ~SiblingFile() {
+        if (Fd >= 0)
+            close(Fd);
+        if (!Path.empty())
+            unlink(Path.c_str());
+    }
+    SiblingFile(const SiblingFile&) = delete;
+    SiblingFile& operator=(const SiblingFile&) = delete;
+};
+
+constexpr std::uint32_t FileHeaderBytes = 14;
+constexpr std::uint32_t InfoHeaderBytes = 40;
+
+} // namespace
+
+FileResult WriteBmp24(const std::string& path, const Surface& surface) {
+    const int width = surface.Width();
+    const int height = surface.Height();
+    if (width <= 0 || height <= 0)
+        return { false, 0,
+            "The picture is empty (" + std::to_string(width) + " x " + std::to_string(height)
+                + " pixels); a bitmap file cannot hold it." };
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint64_t imageBytes = stride * static_cast<std::uint64_t>(height);
+    const std::uint64_t fileBytes = FileHeaderBytes + InfoHeaderBytes + imageBytes;
+    if (fileBytes > 0xFFFFFFFFu)
+        return { false, EFBIG, "The picture is too large for a bitmap file." };
+
+    SiblingFile temp(path);
+    if (temp.Fd < 0)
+        return Failure(temp.Error, "The file cannot be created");
+
+    unsigned char header[FileHeaderBytes + InfoHeaderBytes] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    Put32(header + 2, static_cast<std::uint32_t>(fileBytes));
+    Put32(header + 10, FileHeaderBytes + InfoHeaderBytes);
+    unsigned char* info = header + FileHeaderBytes;
+    Put32(info, InfoHeaderBytes);
+    Put32(info + 4, static_cast<std::uint32_t>(width));
+    Put32(info + 8, static_cast<std::uint32_t>(height)); // positive: bottom-up
+    Put16(info + 12, 1); // planes
+    Put16(info + 14, 24); // bits per pixel
+    Put32(info + 16, 0); // BI_RGB
+    Put32(info + 20, static_cast<std::uint32_t>(imageBytes));
+    Put32(info + 24, 3780); // 96 dpi in pixels per metre
+    Put32(info + 28, 3780);
+
+    // Rows go out in batches of about 1 MB, bottom row first, each B, G, R per pixel and
+    // zero padding to a multiple of 4 bytes.
+    const std::size_t rowsPerBatch = std::max<std::size_t>(1, (1u << 20) / stride);
+    std::vector<unsigned char> batch(rowsPerBatch * stride, 0);
+    if (!WriteAll(temp.Fd, header, sizeof header))
+        return Failure(errno, "The file cannot be written");
+    int y = height - 1;
+    while (y >= 0) {
+        std::size_t rows = 0;
+        for (; rows < rowsPerBatch && y >= 0; ++rows, --y) {
+            const std::uint32_t* in = surface.Bits() + static_cast<std::size_t>(y) * width;
+            unsigned char* out = batch.data() + rows * stride;
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = static_cast<unsigned char>(BlueOf(in[x]));
+                out[3 * x + 1] = static_cast<unsigned char>(GreenOf(in[x]));
+                out[3 * x + 2] = static_cast<unsigned char>(RedOf(in[x]));
+            }
+        }
+        if (!WriteAll(temp.Fd, batch.data(), rows * stride))
+            return Failure(errno, "The file cannot be written");
+    }
+
+    // Replacing a file keeps its permissions (a private temporary file stays private).
+    struct stat existing { };
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        fchmod(temp.Fd, existing.st_mode & 07777);
+    const int fd = temp.Fd;
+    temp.Fd = -1;
+    if (close(fd) != 0)
+        return Failure(errno, "The file cannot be written");
+    if (std::rename(temp.Path.c_str(), path.c_str()) != 0)
+        return Failure(errno, "The file cannot be replaced");
+    temp.Path.clear();
+    return {};
+}
+
+FileResult RemoveFile(const std::string& path) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Failure(errno, "The file cannot be removed");
+    return {};
+}
+
+TemporaryFile::TemporaryFile(const std::string& suffix) {
+    std::string pattern = QDir::tempPath().toStdString() + "/quillmarrow-XXXXXX" + suffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkstemps creates the file exclusively with mode 0600.
+    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) {
+        result_ = Failure(errno, "A temporary file cannot be created in " + QDir::tempPath().toStdString());
+        return;
+    }
+    close(fd);
+    path_ = name.data();
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (!path_.empty())
+        unlink(path_.c_str());
+}
+
+} // namespace platform
