@@ -1,0 +1,155 @@
+#include "PicturePane.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+int VbButtonMask(Qt::MouseButtons buttons) {
+    int mask = 0;
+    if (buttons & Qt::LeftButton)
+        mask |= 1;
+    if (buttons & Qt::RightButton)
+        mask |= 2;
+    if (buttons & Qt::MiddleButton)
+        mask |= 4;
+    return mask;
+}
+
+int VbShiftMask(Qt::KeyboardModifiers modifiers) {
+    int mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 1;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 2;
+    if (modifiers & Qt::AltModifier)
+        mask |= 4;
+    return mask;
+}
+
+} // namespace
+
+PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSize)
+    : QWidget(parent)
+    , backColor_(backColor)
+    , autoSize_(autoSize) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    repaintTimer_.setSingleShot(true);
+    repaintTimer_.setInterval(RepaintPeriodMs);
+    QObject::connect(&repaintTimer_, &QTimer::timeout, this, [this] { FlushRepaint(); });
+}
+
+void PicturePane::SetPixel(int x, int y, platform::Color c) {
+    if (x < 0 || y < 0 || x >= image_.Width() || y >= image_.Height())
+        return;
+    image_.SetPixel(x, y, c);
+    MarkDirty({ x, y, x + 1, y + 1 });
+}
+
+void PicturePane::Cls() {
+    image_.Clear(platform::TranslateColorOrBlack(backColor_));
+    Changed();
+}
+
+void PicturePane::SetPicture(const platform::Surface& picture) {
+    if (autoSize_)
+        SetPaneSize(picture.Width(), picture.Height());
+    image_.Clear(platform::TranslateColorOrBlack(backColor_));
+    image_.BitBlt(0, 0, picture.Width(), picture.Height(), picture, 0, 0);
+    hasPicture_ = true;
+    Changed();
+}
+
+void PicturePane::SetPaneSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == this->width() && height == this->height() && width == image_.Width()
+        && height == image_.Height())
+        return;
+    resize(width, height);
+    // resizeEvent only arrives for a shown widget; the image follows the size at once.
+    if (image_.Width() != width || image_.Height() != height) {
+        image_.ResizeKeep(width, height, platform::TranslateColorOrBlack(backColor_));
+        Changed();
+    }
+}
+
+void PicturePane::ImageChanged(const platform::Rect& r) {
+    ++generation_;
+    MarkDirty(r);
+}
+
+void PicturePane::Changed() {
+    ++generation_;
+    MarkDirty(image_.Bounds());
+}
+
+void PicturePane::MarkDirty(const platform::Rect& r) {
+    if (r.IsEmpty())
+        return;
+    if (dirty_.IsEmpty())
+        dirty_ = r;
+    else
+        dirty_ = { std::min(dirty_.Left, r.Left), std::min(dirty_.Top, r.Top),
+            std::max(dirty_.Right, r.Right), std::max(dirty_.Bottom, r.Bottom) };
+    if (!repaintTimer_.isActive())
+        repaintTimer_.start();
+}
+
+void PicturePane::FlushRepaint() {
+    repaintTimer_.stop();
+    if (dirty_.IsEmpty())
+        return;
+    update(QRect(dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height()));
+    dirty_ = {};
+}
+
+void PicturePane::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    // The image's memory is shown as it is: 0x00BBGGRR words are R, G, B, X bytes.
+    const QImage view(reinterpret_cast<const uchar*>(image_.Bits()), image_.Width(), image_.Height(),
+        image_.Width() * 4, QImage::Format_RGBX8888);
+    const QRect inside = area.intersected(QRect(0, 0, image_.Width(), image_.Height()));
+    if (!inside.isEmpty())
+        painter.drawImage(inside.topLeft(), view, inside);
+    // Outside the image (never, while the image follows the widget's size) the background.
+    const QRegion rest = QRegion(area).subtracted(QRegion(inside));
+    const platform::Color back = platform::TranslateColorOrBlack(backColor_);
+    for (const QRect& r : rest)
+        painter.fillRect(r, QColor(platform::RedOf(back), platform::GreenOf(back), platform::BlueOf(back)));
+}
+
+void PicturePane::resizeEvent(QResizeEvent*) {
+    if (image_.Width() != width() || image_.Height() != height()) {
+        image_.ResizeKeep(width(), height(), platform::TranslateColorOrBlack(backColor_));
+        Changed();
+    }
+}
+
+void PicturePane::mousePressEvent(QMouseEvent* event) {
+    if (MouseDown)
+        MouseDown(VbButtonMask(event->button()), VbShiftMask(event->modifiers()),
+            event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void PicturePane::mouseMoveEvent(QMouseEvent* event) {
+    if (MouseMove)
+        MouseMove(VbButtonMask(event->buttons()), VbShiftMask(event->modifiers()),
+            event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void PicturePane::mouseReleaseEvent(QMouseEvent* event) {
+    if (MouseUp)
+        MouseUp(VbButtonMask(event->button()), VbShiftMask(event->modifiers()),
+            event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+} // namespace app

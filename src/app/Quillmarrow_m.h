@@ -1,0 +1,173 @@
+// Quillmarrow_m: the program's only window. It owns every control and all run-time state:
+// the picture panes, the run's window-level variables and the drag state. Each user action
+// is one handler named after its control and event; array members share one handler that
+// takes the member's index.
+//
+// Geometry is in client pixels (origin at the top-left of the parent's inner area), except
+// the window's outer size and the screen size, which are in twips.
+#pragma once
+
+#include "GradientProgressBar.h"
+#include "PicturePane.h"
+#include "QtControlHost.h"
+#include "UserDialogs.h"
+#include "ccXPButton.h"
+#include "ucScrollbar.h"
+
+#include <QCursor>
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace app {
+
+class RectangleShape;
+class SunkenPictureBox;
+class PaneSketchServices;
+
+// A custom control on the window: its host widget and the control the host owns.
+template <class C> struct Hosted {
+    platform::QtControlHost* Host = nullptr;
+    C* Control = nullptr;
+    C* operator->() const { return Control; }
+    C& operator*() const { return *Control; }
+};
+
+struct Quillmarrow_m_Options {
+    // Where the dialogs and messages go; nullptr: the platform's dialogs. Not owned.
+    UserDialogs* Dialogs = nullptr;
+    // The screen's size in twips; empty: the primary screen's.
+    std::optional<platform::Size> ScreenTwips;
+    // Ends the program once the window has unloaded (cmd_End); empty: leave Qt's event loop.
+    std::function<void()> EndProgram;
+    // The settings file; empty: the program's own next to the executable.
+    std::string SettingsFile;
+};
+
+class Quillmarrow_m : public QMainWindow {
+public:
+    explicit Quillmarrow_m(Quillmarrow_m_Options options = {});
+    ~Quillmarrow_m() override;
+
+    // Start-up: reads the settings and lays the window out for the screen. Runs once; the
+    // constructor does not call it, so that a caller can set things up first.
+    void Form_Load();
+    // Writes the settings; runs once, whichever way the window is closed.
+    void Form_Unload();
+
+    // Menu.
+    void F_Open_Click();
+    void F_Save_BMP_Click();
+    void F_Save_JPG_Click();
+    // Display reduction.
+    void VS_Stretch_Change();
+    void cmd_Stretch_Click();
+    // Run control.
+    void cmd_Start_Click();
+    void cmd_Can_Click();
+    void cmd_Clear_Click();
+    void cmd_End_Click();
+    void hsDif_Change();
+    // View scrolling and panning; index 0 the source side, 1 the result side.
+    void LayoutViewScrollbars(int index);
+    void HScrollbar_Change(int index);
+    void VScrollbar_Change(int index);
+    // Pointer position in screen pixels (x, y as the pane reports them are not used).
+    void P_MouseDown(int index, int button);
+    void P_MouseMove(int index);
+    void P_MouseUp(int index);
+
+    // The reduced size of full for the percentage p: RoundHalfEven(full * p) div 100.
+    static int ReducedSize(int full, int percent);
+
+    // Run state.
+    bool Running() const { return running_; }
+    bool CancelRequested = false;
+    bool Unloaded() const { return unloaded_; }
+
+    // Where the pointer is, in screen pixels; tests replace it to drive a drag.
+    std::function<platform::Point()> CursorPos;
+
+    // Controls, named as the window names them.
+    QMenu* F_File = nullptr;
+    QAction* F_Open = nullptr;
+    QAction* D1 = nullptr;
+    QAction* F_Save_BMP = nullptr;
+    QAction* F_Save_JPG = nullptr;
+    std::array<QGroupBox*, 3> Frame {};
+    Hosted<controls::ucScrollbar> VS_Stretch;
+    QLabel* lbl_Stretch = nullptr;
+    QLabel* lbl_Size_S = nullptr;
+    Hosted<controls::ccXPButton> cmd_Stretch;
+    Hosted<controls::ucScrollbar> hsDif;
+    QLabel* lblDif = nullptr;
+    std::array<QRadioButton*, 2> Opt {};
+    Hosted<controls::ccXPButton> cmd_Start;
+    QWidget* Pic_B = nullptr;
+    RectangleShape* Shape = nullptr;
+    Hosted<controls::ccXPButton> cmd_Can;
+    QLabel* lblPercent = nullptr;
+    Hosted<controls::GradientProgressBar> GradientProgressBar1;
+    Hosted<controls::ccXPButton> cmd_Clear;
+    Hosted<controls::ccXPButton> cmd_End;
+    std::array<SunkenPictureBox*, 2> Pic_Base {};
+    std::array<PicturePane*, 2> P {};
+    std::array<Hosted<controls::ucScrollbar>, 2> HScrollbar;
+    std::array<Hosted<controls::ucScrollbar>, 2> VScrollbar;
+    std::array<QPushButton*, 2> Cmd_D {};
+    PicturePane* Pic_Orgn = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* lbl_File = nullptr;
+
+    // The client area, parent of the top-level controls.
+    QWidget* Client() const { return client_; }
+    // The pointer pictures (pointing hand, grabbing hand) and the one P(i) shows now.
+    const QCursor& PointingHand() const { return pointingHand_; }
+    const QCursor& GrabbingHand() const { return grabbingHand_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildControls();
+    template <class C> Hosted<C> MakeHosted(QWidget* parent, const std::string& name);
+    QLabel* MakeLabel(QWidget* parent, const std::string& name, const QString& text, Qt::Alignment alignment);
+    void WireEvents();
+    void SizeToScreen();
+    // Shows an error for path with the reason.
+    void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);
+    UserDialogs& Dialogs();
+    // Writes P(1)'s image to path as a BMP; empty on success, else the reason.
+    std::optional<std::string> WriteResultBmp(const std::string& path);
+    void RunPattern(bool patternOne);
+
+    Quillmarrow_m_Options options_;
+    std::unique_ptr<UserDialogs> ownDialogs_;
+    QWidget* client_ = nullptr;
+    QCursor pointingHand_;
+    QCursor grabbingHand_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool running_ = false;
+
+    // Drag state per pane.
+    std::array<std::int16_t, 2> PanDragging {};
+    std::array<std::int16_t, 2> PanGrabX {};
+    std::array<std::int16_t, 2> PanGrabY {};
+};
+
+} // namespace app

@@ -1,0 +1,69 @@
+// Opening an image: the open dialog, then the picture into P(0) and Pic_Orgn at full size,
+// an empty result pane of the same size, the scroll bars, and the controls made usable.
+#include "Quillmarrow_m.h"
+
+#include "PictureFile.h"
+#include "Quillmarrow_B.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+namespace app {
+
+namespace {
+
+platform::FileDialogRequest OpenRequest() {
+    platform::FileDialogRequest request;
+    request.Title = "ﾌｧｲﾙを開く";
+    request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", "*.bmp;*.jpg;*.gif;*.ico" } };
+    request.InitialDir = Quillmarrow_B::ImgPath;
+    request.Flags = 0;
+    return request;
+}
+
+} // namespace
+
+void Quillmarrow_m::F_Open_Click() {
+    const std::optional<std::string> chosen = Dialogs().AskOpenFile(this, OpenRequest());
+    if (!chosen || chosen->empty())
+        return;
+    const std::string& path = *chosen;
+
+    // The picture is decoded before anything changes: a file that cannot be opened leaves
+    // the panes, an unsaved result and the controls as they were.
+    platform::PictureResult picture = platform::LoadPicture(path, platform::White);
+    if (!picture.Ok()) {
+        ReportFailure("ﾌｧｲﾙを開く", path, "The picture could not be opened: " + picture.Message);
+        return;
+    }
+
+    lbl_File->setText(QString::fromStdString(path));
+    Quillmarrow_B::ImgPath = Quillmarrow_B::FolderOfPath(path);
+    P[0]->SetPicture(picture.Image);
+    Pic_Orgn->SetPicture(picture.Image);
+    picture.Image = {};
+
+    lbl_Size_S->setText(QString::number(P[0]->ScaleWidth()) + " * " + QString::number(P[0]->ScaleHeight()));
+    lbl_Size_S->adjustSize();
+    P[1]->SetPaneSize(P[0]->ScaleWidth(), P[0]->ScaleHeight());
+    for (int i = 0; i < 2; ++i) {
+        P[i]->Move(0, 0);
+        LayoutViewScrollbars(i);
+        Opt[i]->setEnabled(true);
+    }
+    P[0]->setVisible(true);
+    P[1]->setVisible(true);
+    P[1]->Cls();
+    P[1]->RemovePicture();
+
+    // A run in progress keeps cmd_Start disabled until it ends: no run starts inside another.
+    if (!running_)
+        cmd_Start->SetEnabled(true);
+    cmd_Stretch->SetEnabled(true);
+    VS_Stretch->SetEnabled(true);
+    hsDif->SetEnabled(true);
+    VS_Stretch->SetValue(100);
+    lbl_Stretch->setText("100％");
+}
+
+} // namespace app

@@ -1,0 +1,48 @@
+// Display reduction: the labels follow VS_Stretch, and cmd_Stretch shrinks the shown copy
+// of the full-size picture held in Pic_Orgn by point sampling.
+#include "Quillmarrow_m.h"
+
+#include "Numbers.h"
+
+#include <QLabel>
+
+namespace app {
+
+int Quillmarrow_m::ReducedSize(int full, int percent) {
+    const double scaled = platform::RoundHalfEven(static_cast<double>(full) * percent);
+    return static_cast<int>(static_cast<std::int64_t>(scaled) / 100);
+}
+
+void Quillmarrow_m::VS_Stretch_Change() {
+    const int p = VS_Stretch->Value();
+    lbl_Stretch->setText(QString::number(p) + "％");
+    const int w = ReducedSize(Pic_Orgn->ScaleWidth(), p);
+    const int h = ReducedSize(Pic_Orgn->ScaleHeight(), p);
+    lbl_Size_S->setText(QString::number(w) + " * " + QString::number(h));
+    lbl_Size_S->adjustSize();
+}
+
+void Quillmarrow_m::cmd_Stretch_Click() {
+    const int p = VS_Stretch->Value();
+    const int fullWidth = Pic_Orgn->ScaleWidth();
+    const int fullHeight = Pic_Orgn->ScaleHeight();
+    const int w = ReducedSize(fullWidth, p);
+    const int h = ReducedSize(fullHeight, p);
+
+    P[0]->SetPaneSize(w, h);
+    P[0]->Cls();
+    P[1]->SetPaneSize(w, h);
+    P[1]->Cls();
+    if (p == 100) {
+        P[0]->SetPicture(Pic_Orgn->Image());
+    } else {
+        platform::Surface& target = P[0]->Image();
+        target.SetStretchMode(platform::StretchMode::ColorOnColor);
+        target.StretchBlt(0, 0, w, h, Pic_Orgn->Image(), 0, 0, fullWidth, fullHeight);
+        P[0]->ImageChanged(target.Bounds());
+    }
+    LayoutViewScrollbars(0);
+    LayoutViewScrollbars(1);
+}
+
+} // namespace app

@@ -1,0 +1,40 @@
+// Run control: start, cancel and clear, and the effect-index label.
+#include "Quillmarrow_m.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+namespace app {
+
+void Quillmarrow_m::cmd_Start_Click() {
+    // A click that reaches the button during a run's yield starts nothing: the run's state
+    // is the window's, and a second run would share it.
+    if (running_)
+        return;
+    CancelRequested = false;
+    running_ = true;
+    RunPattern(Opt[0]->isChecked());
+    running_ = false;
+
+    lblPercent->clear();
+    GradientProgressBar1->SetValue(0);
+    cmd_Start->SetEnabled(true);
+    cmd_Can->SetEnabled(false);
+    GradientProgressBar1.Host->setVisible(false);
+    cmd_Clear->SetEnabled(true);
+}
+
+void Quillmarrow_m::cmd_Can_Click() {
+    CancelRequested = true;
+}
+
+void Quillmarrow_m::cmd_Clear_Click() {
+    P[1]->Cls();
+    P[1]->RemovePicture();
+}
+
+void Quillmarrow_m::hsDif_Change() {
+    lblDif->setText(QString::number(hsDif->Value()));
+}
+
+} // namespace app
