@@ -253,17 +253,23 @@ void QtControlHost::keyReleaseEvent(QKeyEvent* event) {
 
 void QtControlHost::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    // Also on activation: the first activation of a form gives its first control the focus.
+    if (controlHasFocus_)
         return;
+    controlHasFocus_ = true;
     Send(WM_SETFOCUS);
 }
 
 void QtControlHost::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // Switching windows or opening a popup leaves the form's focus where it is.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
         CancelMode();
         return;
     }
+    if (!controlHasFocus_)
+        return;
+    controlHasFocus_ = false;
     Send(WM_KILLFOCUS);
 }
 

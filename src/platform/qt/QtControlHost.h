@@ -13,9 +13,9 @@
 // - pointer leaving: one WM_MOUSELEAVE per TrackMouseLeave request.
 // - keys: WM_KEYDOWN / WM_KEYUP with the virtual-key code in wParam and the shift mask in
 //   lParam; a held key repeats WM_KEYDOWN only, as the desktop platform does.
-// - focus: WM_SETFOCUS / WM_KILLFOCUS, except when the focus only follows the activation of
-//   the window or a popup (the form's focus stays where it is; activation comes as
-//   WM_ACTIVATE to the form window).
+// - focus: WM_SETFOCUS when the widget takes the focus, WM_KILLFOCUS when the focus moves to
+//   another widget; switching windows or opening a popup does not take the form's focus
+//   away (the form window gets WM_ACTIVATE instead), so it sends neither.
 // - style or theme change: WM_THEMECHANGED; palette change: WM_SYSCOLORCHANGE.
 // - losing the pointer while a button is held (window deactivated or blocked by a modal
 //   dialog, grab taken away, widget disabled or hidden): WM_CANCELMODE.
@@ -142,6 +142,8 @@ private:
     QSize extentPixels_;
     Qt::MouseButtons heldButtons_;
     bool pointerInside_ = false;
+    // Whether the control was last told it has the focus (WM_SETFOCUS without WM_KILLFOCUS).
+    bool controlHasFocus_ = false;
     bool leaveTracked_ = false;
     bool displayAsDefault_ = false;
     bool runMode_ = true;
