@@ -289,7 +289,7 @@ void GradientProgressBar::UserControl_MouseMove(std::int16_t button, std::int16_
                                              : static_cast<double>(host_.ClientSize().Height - barTop_) - y);
     const std::int64_t length = horizontal ? BarWidth() : BarHeight();
     // With no bar to point into there is no value under the pointer.
-    if (length != 0 && std::isfinite(pos)) {
+    if (length > 0 && std::isfinite(pos)) {
         // The range and the product are taken wide, so a huge range saturates the value
         // instead of overflowing; the result is not clamped to the range.
         const double product = static_cast<double>(std::int64_t { maxValue_ } - minValue_) * pos;

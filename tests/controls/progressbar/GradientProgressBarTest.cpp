@@ -435,6 +435,12 @@ TEST(MouseEdgeCases, NoBarOrHugeRangesDoNotFail) {
     tiny.bar.SetMouseChange(true);
     tiny.host.MouseDown(2, 5);
     EXPECT_EQ(tiny.bar.Value(), 30);
+    // Nor does a control smaller than its frame, whose bar length is negative.
+    HostedBar smaller(
+        3, 20, With({ { "BorderStyle", std::int64_t { 5 } }, { "Value", std::int64_t { 30 } } }));
+    smaller.bar.SetMouseChange(true);
+    smaller.host.MouseDown(1, 5);
+    EXPECT_EQ(smaller.bar.Value(), 30);
 
     // The whole 32-bit range: past either end the value saturates instead of overflowing.
     HostedBar wide(104, 20,
