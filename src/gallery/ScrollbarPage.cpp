@@ -18,8 +18,8 @@ namespace {
 using controls::ucScrollbar;
 
 constexpr int Across = 17;
-constexpr int HorizontalLength = 160;
-constexpr int VerticalLength = 120;
+constexpr int HorizontalLength = 100;
+constexpr int VerticalLength = 90;
 
 // The user-drawn style's requests, answered with one plain colour per part code and a
 // darker colour for the pressed and hot states.
@@ -64,11 +64,12 @@ ucScrollbar& AddBar(QGridLayout* grid, QWidget* page, int row, int column, int s
 QWidget* MakeScrollbarPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* grid = new QGridLayout(page);
-    const char* headings[] = { "Style", "Horizontal", "Disabled", "Vertical", "Disabled", "Short", "Posed" };
+    const char* headings[]
+        = { "Style", "Horizontal", "Disabled", "Vertical", "Disabled", "Short", "Pressed" };
     for (int column = 0; column < 7; ++column)
         grid->addWidget(new QLabel(headings[column], page), 0, column);
 
-    const char* styles[] = { "0 Classic", "1 Flat", "2 Visual style", "3 User-drawn" };
+    const char* styles[] = { "0 Classic", "1 Flat", "2 Visual style\n(no theme:\nclassic)", "3 User-drawn" };
     for (int style = 0; style < 4; ++style) {
         const int row = 1 + style;
         grid->addWidget(new QLabel(styles[style], page), row, 0);
