@@ -1,0 +1,115 @@
+#include "SketchAccess.h"
+
+#include <cstdlib>
+
+namespace sketch {
+
+using namespace detail;
+
+namespace {
+
+// Column x, each pixel against the one below it, for y from 0 to height - 2.
+void ColumnPass(SketchServices& services, SketchRunState& state, SourceReader& source, ResultWriter& result,
+    int x, int height) {
+    int rows = 0;
+    const std::uint8_t* column = source.LuminanceColumn(x, rows);
+    int y = 0;
+    int a = 0;
+    int b = 0;
+    if (column != nullptr) {
+        // Both pixels of a pair inside the view: straight from the grey-level copy.
+        const int inside = std::min(height - 1, rows - 1);
+        for (; y < inside; ++y) {
+            a = column[y];
+            b = column[y + 1];
+            if (std::abs(a - b) > services.EffectIndex())
+                result.Set(x, y, platform::Black);
+        }
+    }
+    for (; y <= height - 2; ++y) {
+        a = PixelLuminance(source.Pixel(x, y));
+        b = PixelLuminance(source.Pixel(x, y + 1));
+        if (std::abs(a - b) > services.EffectIndex())
+            result.Set(x, y, platform::Black);
+    }
+    state.Y = static_cast<std::int16_t>(y);
+    state.A = static_cast<std::int16_t>(a);
+    state.B = static_cast<std::int16_t>(b);
+}
+
+// Row y, each pixel against the one to its right, for x from 0 to width - 2.
+void RowPass(SketchServices& services, SketchRunState& state, SourceReader& source, ResultWriter& result,
+    int y, int width) {
+    int rowWidth = 0;
+    const std::uint32_t* row = source.Row(y, rowWidth);
+    int x = 0;
+    int a = 0;
+    int b = 0;
+    if (row != nullptr) {
+        const int inside = std::min(width - 1, rowWidth - 1);
+        if (inside > 0)
+            b = PixelLuminance(static_cast<std::int32_t>(row[0]));
+        for (; x < inside; ++x) {
+            a = b;
+            b = PixelLuminance(static_cast<std::int32_t>(row[x + 1]));
+            if (std::abs(a - b) > services.EffectIndex())
+                result.Set(x, y, platform::Black);
+        }
+    }
+    for (; x <= width - 2; ++x) {
+        a = PixelLuminance(source.Pixel(x, y));
+        b = PixelLuminance(source.Pixel(x + 1, y));
+        if (std::abs(a - b) > services.EffectIndex())
+            result.Set(x, y, platform::Black);
+    }
+    state.X = static_cast<std::int16_t>(x);
+    state.A = static_cast<std::int16_t>(a);
+    state.B = static_cast<std::int16_t>(b);
+}
+
+} // namespace
+
+SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
+    const platform::Size size = services.SourceSize();
+    const auto width = ScanDimension(size.Width);
+    const auto height = ScanDimension(size.Height);
+    if (!width || !height)
+        return TooLargeResult();
+
+    SourceReader source(services);
+    ResultWriter result(services);
+    CommonStart(services, state, *width + *height);
+    source.Refresh();
+    result.Refresh();
+
+    const int lastColumn = *width - 1;
+    for (int x = 0; x <= lastColumn; ++x) {
+        state.X = static_cast<std::int16_t>(x);
+        if (!OuterStep(services, state, source, result))
+            return { SketchOutcome::Cancelled, {} };
+        const auto columnHeight = ScanDimension(services.SourceSize().Height);
+        if (!columnHeight)
+            return TooLargeResult();
+        ColumnPass(services, state, source, result, x, *columnHeight);
+    }
+
+    const auto rows = ScanDimension(services.SourceSize().Height);
+    if (!rows) {
+        result.Flush();
+        return TooLargeResult();
+    }
+    const int lastRow = *rows - 1;
+    for (int y = 0; y <= lastRow; ++y) {
+        state.Y = static_cast<std::int16_t>(y);
+        if (!OuterStep(services, state, source, result))
+            return { SketchOutcome::Cancelled, {} };
+        const auto rowWidth = ScanDimension(services.SourceSize().Width);
+        if (!rowWidth)
+            return TooLargeResult();
+        RowPass(services, state, source, result, y, *rowWidth);
+    }
+    result.Flush();
+    return {};
+}
+
+} // namespace sketch

@@ -1,0 +1,79 @@
+// Everything the sketch engine needs from the window, and the only way it reaches it: the
+// source pane P(0), the result pane P(1), the effect index, the progress display, three
+// buttons and the event loop.
+//
+// Coordinates are pixels, origin top-left. Colours are 0x00BBGGRR. Between two calls of
+// Yield() nothing but the engine touches the panes; during Yield() anything may change them,
+// so the engine asks again for every size and view afterwards.
+#pragma once
+
+#include "Color.h"
+#include "Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sketch {
+
+// The source's own pixels: Height rows of Width pixels, row y starting at Pixels + y * Stride.
+// Valid until the next Yield(). Pixels is null when the window does not offer them.
+struct SourcePixels {
+    const std::uint32_t* Pixels = nullptr;
+    int Width = 0;
+    int Height = 0;
+    std::ptrdiff_t Stride = 0;
+    // Changes whenever the picture's content changes (a new image, a reduction), so that the
+    // engine can tell when a luminance copy it keeps must be made afresh.
+    std::uint64_t Generation = 0;
+};
+
+// The result's own pixels, laid out as SourcePixels and valid until the next Yield(). After
+// writing through them the engine reports the changed area with ResultChanged() before it
+// yields or returns.
+struct ResultPixels {
+    std::uint32_t* Pixels = nullptr;
+    int Width = 0;
+    int Height = 0;
+    std::ptrdiff_t Stride = 0;
+};
+
+class SketchServices {
+public:
+    virtual ~SketchServices() = default;
+
+    // P(0)'s size in whole pixels.
+    virtual platform::Size SourceSize() = 0;
+    // P(0)'s pixel at (x, y); -1 outside the image.
+    virtual std::int32_t SourcePixel(int x, int y) = 0;
+    // Optional fast access to P(0)'s pixels; the default offers none.
+    virtual SourcePixels SourceBuffer() { return {}; }
+
+    // Clears P(1) to its background colour.
+    virtual void ClearResult() = 0;
+    // Sets P(1)'s pixel at (x, y); a point outside the image is ignored.
+    virtual void SetResultPixel(int x, int y, platform::Color colour) = 0;
+    // Optional fast access to P(1)'s pixels; the default offers none.
+    virtual ResultPixels ResultBuffer() { return {}; }
+    // The half-open area of P(1) written through ResultBuffer() since the last report.
+    virtual void ResultChanged(const platform::Rect& area) { (void)area; }
+
+    // hsDif's current Value, read at every comparison.
+    virtual int EffectIndex() = 0;
+
+    // lblPercent's caption.
+    virtual void SetPercentCaption(const std::string& caption) = 0;
+    // GradientProgressBar1's Value and Visible.
+    virtual void SetProgressValue(int value) = 0;
+    virtual void SetProgressVisible(bool visible) = 0;
+    // Enabled of cmd_Start, cmd_Can and cmd_Clear.
+    virtual void SetStartEnabled(bool enabled) = 0;
+    virtual void SetCancelEnabled(bool enabled) = 0;
+    virtual void SetClearEnabled(bool enabled) = 0;
+
+    // Processes all pending user-interface events. Other handlers run here; they may set
+    // CancelRequested, move hsDif, and resize or replace either pane.
+    virtual void Yield() = 0;
+};
+
+} // namespace sketch
