@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -237,6 +239,35 @@ TEST_F(ConverterTest, ReadOnlyFolderLeavesNothing) {
         QM_ERR_WRITE);
     EXPECT_TRUE(QDir(locked).isEmpty());
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ConverterTest, WriteFailingMidwayLeavesNoPartialFile) {
+    // A file-size limit makes the JPEG write fail part of the way through, as a full disk
+    // would; the old file at the destination must survive.
+    testbmp::Spec spec;
+    spec.Width = 256;
+    spec.Height = 256;
+    testbmp::Save(Path("in.bmp"), testbmp::Build(spec, [](int x, int y) {
+        const unsigned v = static_cast<unsigned>(x * 2654435761u ^ y * 40503u);
+        return Rgb { static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16) };
+    }));
+    testbmp::Save(Path("out.jpg"), { 'o', 'l', 'd' });
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20000; // far below the noisy JPEG
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = ConvertBMPtoJPG(Path("in.bmp").c_str(), Path("out.jpg").c_str(), 0, 100, -1);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(result, QM_ERR_WRITE);
+    QFile old(QString::fromStdString(Path("out.jpg")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(Entries(dir_.path()), (QStringList { "in.bmp", "out.jpg" }));
 }
 
 TEST_F(ConverterTest, FailureKeepsAnExistingDestination) {

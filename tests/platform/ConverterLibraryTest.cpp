@@ -1,0 +1,85 @@
+#include "ConverterLibrary.h"
+#include "PictureFile.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ConverterLibrary;
+
+TEST(ConverterLoading, StandardPlacesAreAbsoluteAndInOrder) {
+    const auto paths = ConverterLibrary::StandardCandidatePaths();
+    ASSERT_GE(paths.size(), 2u);
+    for (const auto& path : paths) {
+        EXPECT_EQ(path.front(), '/') << path;
+        EXPECT_TRUE(path.ends_with("/libquilmarrow.so")) << path;
+    }
+    EXPECT_TRUE(paths[1].ends_with("/../lib/quillmarrow/libquilmarrow.so")) << paths[1];
+}
+
+TEST(ConverterLoading, BuildTreeLibraryConvertsASurface) {
+    QTemporaryDir dir;
+    platform::Surface surface(20, 10);
+    surface.FillRect({ 0, 0, 10, 10 }, platform::Rgb(0, 0, 0));
+    const std::string bmp = dir.filePath("in.bmp").toStdString();
+    const std::string jpg = dir.filePath("out.jpg").toStdString();
+    ASSERT_TRUE(platform::WriteBmp24(bmp, surface).Ok);
+
+    ConverterLibrary& library = ConverterLibrary::Standard();
+    ASSERT_TRUE(library.Load()) << library.LoadError();
+    EXPECT_FALSE(library.LoadedPath().empty());
+    auto result = library.Convert(bmp, jpg, -1, 90, -1);
+    ASSERT_TRUE(result.Ok) << result.Message;
+    QImage image(QString::fromStdString(jpg), "JPEG");
+    ASSERT_EQ(image.size(), QSize(20, 10));
+    EXPECT_LT(qGray(image.pixel(3, 5)), 16);
+    EXPECT_GT(qGray(image.pixel(16, 5)), 240);
+}
+
+TEST(ConverterLoading, ConverterFailureComesBackWithItsReason) {
+    QTemporaryDir dir;
+    ConverterLibrary& library = ConverterLibrary::Standard();
+    auto result = library.Convert(
+        dir.filePath("missing.bmp").toStdString(), dir.filePath("out.jpg").toStdString(), -1, 90, -1);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Code, -2);
+    EXPECT_FALSE(result.Message.empty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.jpg")));
+}
+
+TEST(ConverterLoading, MissingLibraryIsAClearErrorEveryTime) {
+    QTemporaryDir dir;
+    ConverterLibrary library({ dir.filePath("libquilmarrow.so").toStdString() });
+    EXPECT_FALSE(library.Load());
+    EXPECT_NE(library.LoadError().find("libquilmarrow.so"), std::string::npos) << library.LoadError();
+    auto result = library.Convert("a.bmp", "b.jpg", -1, 90, -1);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, library.LoadError());
+}
+
+TEST(ConverterLoading, LibraryWithoutTheFunctionIsRefused) {
+    // Any shared library lacking ConvertBMPtoJPG will do; the C library is always there.
+    ConverterLibrary library({ "/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6" });
+    EXPECT_FALSE(library.Load());
+    EXPECT_NE(library.LoadError().find("ConvertBMPtoJPG"), std::string::npos) << library.LoadError();
+}
+
+TEST(ConverterLoading, RelativeAndBareNamesAreNeverTried) {
+    // A bare name would let the loader search LD_LIBRARY_PATH and the system folders.
+    ConverterLibrary library({ "libquilmarrow.so", "./libquilmarrow.so", "libm.so.6" });
+    EXPECT_FALSE(library.Load());
+}
+
+TEST(ConverterLoading, DescribesEveryResultCode) {
+    for (int code = -8; code <= 0; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(ConverterLibrary::DescribeResult(code).empty());
+    }
+    EXPECT_NE(ConverterLibrary::DescribeResult(-99).find("-99"), std::string::npos);
+}
+
+} // namespace
