@@ -19,8 +19,15 @@ struct Font {
     friend bool operator==(const Font&, const Font&) = default;
 };
 
-// The family Qt should use for a stored font name ("ＭＳ Ｐゴシック" → "IPAPGothic", ...).
+// The family Qt should use for a stored font name. The proportional Japanese gothics
+// ("ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic") map to "IPAPGothic", the fixed-pitch ones
+// ("ＭＳ ゴシック", "MS Gothic") to "IPAGothic"; "Verdana", "Tahoma", "MS Sans Serif" and
+// "Microsoft Sans Serif" to "DejaVu Sans". Latin names match ignoring case; any other name
+// is returned as it is.
 std::string ResolveFontFamily(const std::string& name);
+
+// The font's height in pixels at 96 dpi: RoundHalfEven(SizePoints * 96 / 72), at least 1.
+int FontPixelSize(const Font& font);
 
 // The font the main window gives its labels and buttons.
 Font JapaneseUiFont();

@@ -6,66 +6,61 @@
 namespace platform {
 
 Surface::Surface(int width, int height, bool monochrome)
-    : monochrome_(monochrome)
-{
+    : monochrome_(monochrome) {
     Resize(width, height, White);
 }
 
-void Surface::Resize(int width, int height, Color fill)
-{
+void Surface::Resize(int width, int height, Color fill) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     pixels_.assign(static_cast<std::size_t>(width_) * height_, monochrome_ && fill != Black ? White : fill);
 }
 
-void Surface::ResizeKeep(int width, int height, Color fill)
-{
+void Surface::ResizeKeep(int width, int height, Color fill) {
     int newWidth = std::max(width, 0);
     int newHeight = std::max(height, 0);
-    std::vector<std::uint32_t> next(static_cast<std::size_t>(newWidth) * newHeight,
-        monochrome_ && fill != Black ? White : fill);
+    std::vector<std::uint32_t> next(
+        static_cast<std::size_t>(newWidth) * newHeight, monochrome_ && fill != Black ? White : fill);
     int copyWidth = std::min(width_, newWidth);
     int copyHeight = std::min(height_, newHeight);
     for (int y = 0; y < copyHeight; ++y)
-        std::memcpy(next.data() + static_cast<std::size_t>(y) * newWidth, Row(y), sizeof(std::uint32_t) * copyWidth);
+        std::memcpy(
+            next.data() + static_cast<std::size_t>(y) * newWidth, Row(y), sizeof(std::uint32_t) * copyWidth);
     pixels_ = std::move(next);
     width_ = newWidth;
     height_ = newHeight;
 }
 
-Color Surface::SetTextColor(Color c)
-{
+Color Surface::SetTextColor(Color c) {
     Color previous = textColor_;
     textColor_ = c & 0xFFFFFFu;
     return previous;
 }
 
-Color Surface::SetBkColor(Color c)
-{
+Color Surface::SetBkColor(Color c) {
     Color previous = bkColor_;
     bkColor_ = c & 0xFFFFFFu;
     return previous;
 }
 
-std::int64_t Surface::GetPixel(int x, int y) const
-{
+std::int64_t Surface::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return -1;
     return Row(y)[x];
 }
 
-void Surface::SetPixel(int x, int y, Color c)
-{
+void Surface::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
     c &= 0xFFFFFFu;
     Row(y)[x] = monochrome_ && c != Black ? White : c;
 }
 
-void Surface::Clear(Color c) { FillRect(Bounds(), c); }
+void Surface::Clear(Color c) {
+    FillRect(Bounds(), c);
+}
 
-void Surface::FillRect(const Rect& r, Color c)
-{
+void Surface::FillRect(const Rect& r, Color c) {
     Rect clip = r.Intersected(Bounds());
     if (clip.IsEmpty())
         return;
@@ -76,8 +71,7 @@ void Surface::FillRect(const Rect& r, Color c)
         std::fill(Row(y) + clip.Left, Row(y) + clip.Right, c);
 }
 
-void Surface::FillRect(const Rect& r, const PatternBrush& brush)
-{
+void Surface::FillRect(const Rect& r, const PatternBrush& brush) {
     Rect clip = r.Intersected(Bounds());
     for (int y = clip.Top; y < clip.Bottom; ++y) {
         std::uint8_t bits = brush.Rows[y & 7];
@@ -90,8 +84,7 @@ void Surface::FillRect(const Rect& r, const PatternBrush& brush)
     }
 }
 
-void Surface::FrameRect(const Rect& r, Color c)
-{
+void Surface::FrameRect(const Rect& r, Color c) {
     if (r.IsEmpty())
         return;
     FillRect({ r.Left, r.Top, r.Right, r.Top + 1 }, c);
@@ -100,18 +93,18 @@ void Surface::FrameRect(const Rect& r, Color c)
     FillRect({ r.Right - 1, r.Top, r.Right, r.Bottom }, c);
 }
 
-void Surface::InvertRect(const Rect& r)
-{
+void Surface::InvertRect(const Rect& r) {
     Rect clip = r.Intersected(Bounds());
     for (int y = clip.Top; y < clip.Bottom; ++y)
         for (int x = clip.Left; x < clip.Right; ++x)
             Row(y)[x] ^= 0xFFFFFFu;
 }
 
-void Surface::MoveTo(int x, int y) { position_ = { x, y }; }
+void Surface::MoveTo(int x, int y) {
+    position_ = { x, y };
+}
 
-void Surface::LineTo(int x, int y, Color pen)
-{
+void Surface::LineTo(int x, int y, Color pen) {
     // Bresenham from the current position; the end point is not drawn.
     int x0 = position_.X;
     int y0 = position_.Y;
@@ -135,82 +128,7 @@ void Surface::LineTo(int x, int y, Color pen)
     position_ = { x, y };
 }
 
-void Surface::BitBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy)
-{
-    for (int row = 0; row < h; ++row) {
-        int dy = y + row;
-        int syy = sy + row;
-        if (dy < 0 || dy >= height_ || syy < 0 || syy >= src.height_)
-            continue;
-        for (int col = 0; col < w; ++col) {
-            int dx = x + col;
-            int sxx = sx + col;
-            if (dx < 0 || dx >= width_ || sxx < 0 || sxx >= src.width_)
-                continue;
-            std::uint32_t value = src.Row(syy)[sxx];
-            if (monochrome_ && !src.monochrome_)
-                value = value == src.bkColor_ ? White : Black;
-            else if (!monochrome_ && src.monochrome_)
-                value = value != Black ? bkColor_ : textColor_;
-            Row(dy)[dx] = value;
-        }
-    }
-}
-
-void Surface::StretchBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy, int sw, int sh)
-{
-    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
-        return;
-    std::vector<int> columns(static_cast<std::size_t>(w));
-    for (int i = 0; i < w; ++i)
-        columns[i] = sx + static_cast<int>((2LL * i + 1) * sw / (2LL * w));
-    for (int j = 0; j < h; ++j) {
-        int dy = y + j;
-        if (dy < 0 || dy >= height_)
-            continue;
-        int syy = sy + static_cast<int>((2LL * j + 1) * sh / (2LL * h));
-        if (syy < 0 || syy >= src.height_)
-            continue;
-        const std::uint32_t* srcRow = src.Row(syy);
-        std::uint32_t* dstRow = Row(dy);
-        for (int i = 0; i < w; ++i) {
-            int dx = x + i;
-            int sxx = columns[i];
-            if (dx < 0 || dx >= width_ || sxx < 0 || sxx >= src.width_)
-                continue;
-            std::uint32_t value = srcRow[sxx];
-            if (monochrome_ && !src.monochrome_)
-                value = value == src.bkColor_ ? White : Black;
-            else if (!monochrome_ && src.monochrome_)
-                value = value != Black ? bkColor_ : textColor_;
-            dstRow[dx] = value;
-        }
-    }
-}
-
-void Surface::SetBitsBottomUp(int x, int y, int w, int h, const std::uint32_t* bottomUpRgb)
-{
-    if (!bottomUpRgb || w <= 0 || h <= 0)
-        return;
-    for (int row = 0; row < h; ++row) {
-        int dy = y + row;
-        if (dy < 0 || dy >= height_)
-            continue;
-        const std::uint32_t* srcRow = bottomUpRgb + static_cast<std::size_t>(h - 1 - row) * w;
-        for (int col = 0; col < w; ++col) {
-            int dx = x + col;
-            if (dx < 0 || dx >= width_)
-                continue;
-            std::uint32_t v = srcRow[col];
-            // 0x00RRGGBB (blue in the low byte) to 0x00BBGGRR.
-            Color c = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16);
-            Row(dy)[dx] = monochrome_ && c != Black ? White : c;
-        }
-    }
-}
-
-void Surface::DrawFocusRect(const Rect& r)
-{
+void Surface::DrawFocusRect(const Rect& r) {
     if (r.IsEmpty())
         return;
     auto invert = [&](int x, int y) {

@@ -62,12 +62,16 @@ enum ScrollArrowFlags : unsigned {
     DFCS_FLAT = 0x4000,
 };
 
-// Text drawing flags (a subset of the desktop platform's, with its numbers).
+// Text drawing flags (a subset of the desktop platform's, with its numbers). DT_LEFT is the
+// absence of DT_CENTER and DT_RIGHT.
 enum TextFlags : unsigned {
+    DT_LEFT = 0x0,
     DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
     DT_VCENTER = 0x4,
     DT_SINGLELINE = 0x20,
     DT_NOCLIP = 0x100,
+    DT_CALCRECT = 0x400,
     DT_NOPREFIX = 0x800,
 };
 
@@ -123,20 +127,34 @@ public:
     void LineTo(int x, int y, Color pen);
     Point CurrentPosition() const { return position_; }
 
-    // 3D edges in the system's 3D colours (button face, shadow, highlight, 3D light, dark
-    // shadow). edge: EdgeFlags; flags: BorderFlags. Lines are laid out like the desktop
-    // platform's: the top-left colour owns the top row and the left column, the
-    // bottom-right colour the bottom row and right column including the top-right and
-    // bottom-left corner pixels; the inner edge is one pixel inside the outer one.
-    // BF_SOFT swaps the outer and inner top-left colours; BF_MIDDLE fills the interior with
-    // button face; BF_ADJUST is accepted and ignored (r is taken by value).
-    void DrawEdge(Rect r, unsigned edge, unsigned flags);
+    // 3D edges in the system's 3D colours. edge: EdgeFlags; flags: BorderFlags.
+    // Rings, outside in, each one pixel wide on the sides named in flags:
+    //   raised outer: top-left 3D light, bottom-right dark shadow
+    //   raised inner: top-left highlight, bottom-right shadow
+    //   sunken outer: top-left shadow, bottom-right highlight
+    //   sunken inner: top-left dark shadow, bottom-right 3D light
+    // BF_SOFT swaps the top-left colours between the rings (raised: outer highlight, inner 3D
+    // light; sunken: outer dark shadow, inner shadow). Within a ring the top and left lines
+    // are drawn first, then the bottom line over the full width and the right line over the
+    // full height, so the bottom-right colour owns the top-right and bottom-left corners.
+    // After each ring the rectangle shrinks by one on the sides drawn. A ring whose raised
+    // and sunken bits are both set, or neither, takes no pixel; an inner ring alone is drawn
+    // at the outermost position. BF_FLAT draws the outer ring in shadow and the inner ring in
+    // button face on all sides; BF_MONO draws the outer ring in window frame and the inner
+    // ring in window colour. BF_MIDDLE fills what is left inside with button face (window
+    // colour with BF_MONO). Returns the rectangle inside the rings when BF_ADJUST is set,
+    // else r unchanged.
+    Rect DrawEdge(Rect r, unsigned edge, unsigned flags);
 
-    // The classic scroll-arrow button (DrawFrameControl with DFC_SCROLL): face, border and
-    // arrow glyph in the system button colours. Direction DFCS_SCROLLUP..RIGHT in the low
-    // bits; DFCS_PUSHED (with DFCS_FLAT: one-pixel shadow frame, glyph shifted one pixel
-    // right and down), DFCS_FLAT alone (flat frame in shadow colour), DFCS_INACTIVE (glyph
-    // embossed in highlight and shadow colours).
+    // The classic scroll-arrow button (DrawFrameControl with DFC_SCROLL) filling r.
+    // Direction DFCS_SCROLLUP..RIGHT in the low two bits. Face in button face; border
+    // EDGE_RAISED on all sides, or a one-pixel shadow frame with DFCS_PUSHED or DFCS_FLAT.
+    // The glyph is a solid triangle in button text colour (black): with s = min(width,
+    // height), its depth is t = (s - 4) / 3 (truncated) and its base 2t - 1, so a 16 x 16
+    // box gets a 7-wide, 4-deep arrow; boxes under 7 pixels get no glyph. The triangle's
+    // bounding box sits at left + (width - boxWidth) / 2, top + (height - boxHeight) / 2
+    // (truncated), moved one pixel right and down with DFCS_PUSHED. DFCS_INACTIVE draws
+    // the glyph in shadow over a highlight copy one pixel right and down.
     void DrawScrollArrow(const Rect& r, unsigned flags);
 
     // Block copy of w x h pixels from src (sx, sy) to this surface at (x, y), SRCCOPY, with
@@ -157,11 +175,19 @@ public:
     void SetBitsBottomUp(int x, int y, int w, int h, const std::uint32_t* bottomUpRgb);
 
     // One line of text in the current font and text colour, drawn with QPainter on this
-    // surface's memory. With DT_CENTER | DT_VCENTER | DT_SINGLELINE the text is centred in
-    // r; unless DT_NOCLIP, clipped to r. Unless DT_NOPREFIX, '&' underlines the next
-    // character and is not drawn; "&&" draws one '&'. Opaque background mode fills the text
-    // box with the background colour first; transparent mode draws glyphs only. UTF-8 text.
+    // surface's memory without antialiasing. Horizontal placement: DT_LEFT (default),
+    // DT_CENTER or DT_RIGHT within r; with DT_SINGLELINE, DT_VCENTER centres the line
+    // vertically, otherwise the line sits at the top. Centring truncates (Left + (width -
+    // textWidth) / 2). Unless DT_NOCLIP, everything drawn is clipped to r. Unless
+    // DT_NOPREFIX, '&' is not drawn and marks the next character, and the first character so
+    // marked (the access key) is underlined; "&&" draws one '&'; a trailing '&' draws
+    // nothing. Opaque background mode fills the line's box with the background colour first;
+    // transparent mode draws glyphs only. UTF-8 text. With DT_CALCRECT nothing is drawn.
     void DrawText(const std::string& text, const Rect& r, unsigned flags);
+
+    // The box DrawText fills for the line: its width the text's advance, its height the
+    // font's line height, placed in r by the same flags.
+    Rect MeasureText(const std::string& text, const Rect& r, unsigned flags) const;
 
     // The dotted focus rectangle: the one-pixel outline of r with every pixel where
     // (x + y) is even inverted.

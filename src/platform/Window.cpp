@@ -6,31 +6,26 @@
 namespace platform {
 
 namespace {
-std::unordered_map<HWND, Window*>& Registry()
-{
+std::unordered_map<HWND, Window*>& Registry() {
     static std::unordered_map<HWND, Window*> registry;
     return registry;
 }
-HWND NextHandle()
-{
+HWND NextHandle() {
     // Handles are never reused, so a stale handle can never reach a newer window.
     static HWND next = 0x1000;
     return next += 4;
 }
-bool Listed(const std::vector<std::uint32_t>& list, std::uint32_t msg)
-{
+bool Listed(const std::vector<std::uint32_t>& list, std::uint32_t msg) {
     return std::find(list.begin(), list.end(), msg) != list.end();
 }
 } // namespace
 
 Window::Window()
-    : handle_(NextHandle())
-{
+    : handle_(NextHandle()) {
     Registry()[handle_] = this;
 }
 
-Window::~Window()
-{
+Window::~Window() {
     for (WindowHook* hook : hooks_) {
         hook->window_ = 0;
         hook->target_ = nullptr;
@@ -40,19 +35,16 @@ Window::~Window()
     Registry().erase(handle_);
 }
 
-Window* Window::FromHandle(HWND handle)
-{
+Window* Window::FromHandle(HWND handle) {
     auto it = Registry().find(handle);
     return it == Registry().end() ? nullptr : it->second;
 }
 
-LRESULT Window::SendMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Window::SendMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     return Dispatch(hooks_.size(), msg, wParam, lParam);
 }
 
-LRESULT Window::Dispatch(std::size_t hookIndex, std::uint32_t msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Window::Dispatch(std::size_t hookIndex, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     if (hookIndex == 0)
         return proc_ ? proc_(handle_, msg, wParam, lParam) : 0;
 
@@ -83,7 +75,10 @@ LRESULT Window::Dispatch(std::size_t hookIndex, std::uint32_t msg, WPARAM wParam
                                            : static_cast<std::size_t>(it - hooks_.begin());
     LRESULT result = Dispatch(inner, msg, wParam, lParam);
 
-    if (after && FromHandle(self) && hook->target_ == target) {
+    // The hook may have been unhooked, or destroyed, by the inner chain: look it up before
+    // touching it.
+    if (after && FromHandle(self) && std::find(hooks_.begin(), hooks_.end(), hook) != hooks_.end()
+        && hook->target_ == target) {
         bool handled = false;
         std::uint32_t m = msg;
         WPARAM w = wParam;
@@ -93,27 +88,26 @@ LRESULT Window::Dispatch(std::size_t hookIndex, std::uint32_t msg, WPARAM wParam
     return result;
 }
 
-bool Window::SetTimer(std::uintptr_t id, std::uint32_t milliseconds)
-{
+bool Window::SetTimer(std::uintptr_t id, std::uint32_t milliseconds) {
     if (!timers_)
         return false;
     timers_->StartTimer(handle_, id, milliseconds);
     return true;
 }
 
-bool Window::KillTimer(std::uintptr_t id)
-{
+bool Window::KillTimer(std::uintptr_t id) {
     if (!timers_)
         return false;
     timers_->StopTimer(handle_, id);
     return true;
 }
 
-WindowHook::~WindowHook() { Unhook(); }
+WindowHook::~WindowHook() {
+    Unhook();
+}
 
 bool WindowHook::Hook(HWND window, std::vector<std::uint32_t> before, std::vector<std::uint32_t> after,
-    SubclassTarget& target)
-{
+    SubclassTarget& target) {
     if (window_ != 0)
         return false;
     Window* w = Window::FromHandle(window);
@@ -127,8 +121,7 @@ bool WindowHook::Hook(HWND window, std::vector<std::uint32_t> before, std::vecto
     return true;
 }
 
-void WindowHook::Unhook()
-{
+void WindowHook::Unhook() {
     if (window_ == 0)
         return;
     if (Window* w = Window::FromHandle(window_)) {
