@@ -265,6 +265,27 @@ TEST_F(QtHostFixture, NumberedTimerTicksAsTimerMessage) {
     EXPECT_FALSE(host->IsRunning(host->OwnWindow().Handle(), 3));
 }
 
+TEST_F(QtHostFixture, WindowRegionBecomesTheMask) {
+    Region shape = Region::RoundRect(0, 0, 40, 20, 10, 10);
+    host->SetWindowRegion(shape);
+    EXPECT_EQ(host->mask(), ToQRegion(shape));
+    EXPECT_FALSE(host->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(host->mask().contains(QPoint(20, 10)));
+    host->SetWindowRegion(std::nullopt);
+    EXPECT_TRUE(host->mask().isEmpty());
+}
+
+TEST(QtRegion, SpansBecomeRectangles) {
+    Region rect(Rect { 2, 3, 7, 9 });
+    EXPECT_EQ(ToQRegion(rect), QRegion(2, 3, 5, 6));
+    EXPECT_TRUE(ToQRegion(Region()).isEmpty());
+    Region round = Region::RoundRect(0, 0, 12, 12, 6, 6);
+    QRegion q = ToQRegion(round);
+    for (int y = -1; y <= 12; ++y)
+        for (int x = -1; x <= 12; ++x)
+            ASSERT_EQ(q.contains(QPoint(x, y)), round.Contains(x, y)) << x << "," << y;
+}
+
 TEST_F(QtHostFixture, TrackedLeaveArrivesOnce) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), host->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(host, &enter);
