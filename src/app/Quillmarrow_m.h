@@ -31,6 +31,10 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 
+namespace platform {
+class ConverterLibrary;
+}
+
 namespace app {
 
 class RectangleShape;
@@ -52,6 +56,8 @@ struct Quillmarrow_m_Options {
     std::optional<platform::Size> ScreenTwips;
     // Ends the program once the window has unloaded (cmd_End); empty: leave Qt's event loop.
     std::function<void()> EndProgram;
+    // The JPEG converter; nullptr: the library at its standard places. Not owned.
+    platform::ConverterLibrary* Converter = nullptr;
     // The settings file; empty: the program's own next to the executable.
     std::string SettingsFile;
 };
@@ -151,6 +157,9 @@ private:
     // Shows an error for path with the reason.
     void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);
     UserDialogs& Dialogs();
+    static platform::FileDialogRequest SaveRequest(bool jpeg);
+    // The save dialog; the chosen path (PutPath already taken from it), or empty.
+    std::optional<std::string> AskSavePath(bool jpeg);
     // Writes P(1)'s image to path as a BMP; empty on success, else the reason.
     std::optional<std::string> WriteResultBmp(const std::string& path);
     void RunPattern(bool patternOne);

@@ -1,0 +1,50 @@
+// Saving the result pane as a BMP file, or as a JPEG file through the converter library.
+#include "Quillmarrow_m.h"
+
+#include "PictureFile.h"
+#include "Quillmarrow_B.h"
+
+namespace app {
+
+platform::FileDialogRequest Quillmarrow_m::SaveRequest(bool jpeg) {
+    platform::FileDialogRequest request;
+    request.Title = "ﾌｧｲﾙ名を付けて保存";
+    if (jpeg)
+        request.Filters = { { "JPGﾌｧｨﾙ(*.jpg)", "*.jpg" } };
+    else
+        request.Filters = { { "BMPﾌｧｨﾙ(*.bmp)", "*.bmp" } };
+    request.InitialFile = jpeg ? "*.jpg" : "*.bmp";
+    request.InitialDir = Quillmarrow_B::PutPath;
+    // Ask before overwriting, no read-only box; 1024 has no effect on input.
+    request.Flags = 1030;
+    return request;
+}
+
+std::optional<std::string> Quillmarrow_m::AskSavePath(bool jpeg) {
+    std::optional<std::string> chosen = Dialogs().AskSaveFile(this, SaveRequest(jpeg));
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    // The folder is remembered before anything is written, so it changes even when the
+    // write then fails.
+    Quillmarrow_B::PutPath = Quillmarrow_B::FolderOfPath(*chosen);
+    return chosen;
+}
+
+std::optional<std::string> Quillmarrow_m::WriteResultBmp(const std::string& path) {
+    if (P[1]->ScaleWidth() <= 0 || P[1]->ScaleHeight() <= 0)
+        return std::string("The result is empty (0 pixels), and a bitmap cannot hold it.");
+    const platform::FileResult written = platform::WriteBmp24(path, P[1]->Image());
+    if (!written.Ok)
+        return written.Message;
+    return std::nullopt;
+}
+
+void Quillmarrow_m::F_Save_BMP_Click() {
+    const std::optional<std::string> path = AskSavePath(false);
+    if (!path)
+        return;
+    if (auto failure = WriteResultBmp(*path))
+        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, "The file could not be saved: " + *failure);
+}
+
+} // namespace app
