@@ -293,7 +293,7 @@ public:
 
     std::string CurrentThemeName() const override { return ThemeFile; }
     std::string ThemeDisplayName(const std::string& file) const override {
-        return file == ThemeFile ? DisplayName : std::string();
+        return file == ThemeFile.substr(0, ThemeFile.find('\0')) ? DisplayName : std::string();
     }
     bool DrawThemeBackground(Surface& surface, platform::HWND, const std::string& className, int part,
         int state, const Rect& r) override {
@@ -306,14 +306,21 @@ public:
 };
 
 TEST(ScrollbarVisualStyle, ThemedOnlyWhenTheStyleHasADisplayName) {
+    using namespace std::string_literals;
     const struct {
-        const char* File;
-        const char* Display;
+        std::string File;
+        std::string Display;
         bool Themed;
-    } cases[] = { { "Luna.msstyles", "Luna", true }, { "Luna.msstyles", "", false }, { "", "Luna", false },
-        { "Luna.msstyles\0junk", "Lu\0na", true } };
+    } cases[] = {
+        { "Luna.msstyles", "Luna", true },
+        { "Luna.msstyles", "", false },
+        { "", "Luna", false },
+        // The texts count up to their first NUL, as the fixed buffers they come in.
+        { "Luna.msstyles\0junk"s, "Luna\0"s, true },
+        { "Luna.msstyles"s, "\0Luna"s, false },
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.File);
+        SCOPED_TRACE(c.File + " / " + c.Display);
         RecordingStyles styles;
         styles.ThemeFile = c.File;
         styles.DisplayName = c.Display;
