@@ -464,3 +464,20 @@ TEST_F(QtHostFixture, ScreenAndClientCoordinatesAreInverse) {
     EXPECT_EQ(screen.X - origin.X, 3);
     EXPECT_EQ(screen.Y - origin.Y, 4);
 }
+
+TEST_F(QtHostFixture, FocusMovesInTabOrderAfterTheHandlerReturns) {
+    auto* second = new QtControlHost(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    host->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(form.focusWidget(), host);
+
+    host->MoveFocus(true);
+    EXPECT_EQ(form.focusWidget(), host); // like a synthesised Tab, it waits for the queue
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.focusWidget(), second);
+    second->MoveFocus(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.focusWidget(), host);
+    delete second;
+}

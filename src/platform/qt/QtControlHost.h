@@ -9,7 +9,8 @@
 //   keeps the pointer (Qt's implicit grab), so moves and the release outside still arrive,
 //   with coordinates outside the client area (negative ones too).
 // - paint: WM_PAINT, then the surface is shown as it is; resize: the surface takes the new
-//   size (content kept, new pixels white), then WM_SIZE (width, height in lParam).
+//   size (content kept, new pixels white), then WM_SIZE (width, height in lParam). Qt tells
+//   a hidden widget of a resize only when it is shown; SetExtentTwips sends WM_SIZE at once.
 // - pointer leaving: one WM_MOUSELEAVE per TrackMouseLeave request.
 // - keys: WM_KEYDOWN / WM_KEYUP with the virtual-key code in wParam and the shift mask in
 //   lParam; a held key repeats WM_KEYDOWN only, as the desktop platform does.
