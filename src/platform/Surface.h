@@ -160,13 +160,15 @@ public:
     // Block copy of w x h pixels from src (sx, sy) to this surface at (x, y), SRCCOPY, with
     // the platform's rules for monochrome: colour to monochrome gives 1 (White) where the
     // source pixel equals the source's background colour, else 0; monochrome to colour gives
-    // this surface's background colour for 1 bits and its text colour for 0 bits.
+    // this surface's background colour for 1 bits and its text colour for 0 bits. src may be
+    // this surface: an overlapping copy reads the pixels as they were before it.
     void BitBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy);
 
     // Stretch copy of the source rectangle (sx, sy, sw, sh) onto (x, y, w, h) with the
     // current stretch mode. Only ColorOnColor's point sampling is exact: destination column
     // i takes source column sx + floor((2i + 1) * sw / (2w)), rows alike; no blending. A
-    // zero or negative size draws nothing. Other modes sample the same way.
+    // zero or negative size draws nothing. Other modes sample the same way. src may be this
+    // surface, as for BitBlt.
     void StretchBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy, int sw, int sh);
 
     // One-to-one copy of a bottom-up 32-bit device-independent pixel buffer (the first
