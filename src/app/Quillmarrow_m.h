@@ -10,6 +10,7 @@
 #include "GradientProgressBar.h"
 #include "PicturePane.h"
 #include "QtControlHost.h"
+#include "SketchEngine.h"
 #include "UserDialogs.h"
 #include "ccXPButton.h"
 #include "ucScrollbar.h"
@@ -100,7 +101,11 @@ public:
 
     // Run state.
     bool Running() const { return running_; }
-    bool CancelRequested = false;
+    // The run's window-level variables; CancelRequested is set by cmd_Can and by unloading.
+    sketch::SketchRunState RunState;
+    // Called at the start of every yield of a run, before the events are processed; tests
+    // act "during the run" through it.
+    std::function<void()> YieldHook;
     bool Unloaded() const { return unloaded_; }
 
     // Where the pointer is, in screen pixels; tests replace it to drive a drag.

@@ -124,7 +124,7 @@ void Quillmarrow_m::Form_Unload() {
         return;
     unloaded_ = true;
     // A run in progress stops at its next yield.
-    CancelRequested = true;
+    RunState.CancelRequested = true;
     const std::string& file = Quillmarrow_B::SettingsFile();
     Quillmarrow_B::PutIniString(
         Quillmarrow_B::SettingsSection, Quillmarrow_B::ImgPathKey, Quillmarrow_B::ImgPath, file);

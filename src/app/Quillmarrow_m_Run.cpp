@@ -11,7 +11,7 @@ void Quillmarrow_m::cmd_Start_Click() {
     // is the window's, and a second run would share it.
     if (running_)
         return;
-    CancelRequested = false;
+    RunState.CancelRequested = false;
     running_ = true;
     RunPattern(Opt[0]->isChecked());
     running_ = false;
@@ -25,7 +25,7 @@ void Quillmarrow_m::cmd_Start_Click() {
 }
 
 void Quillmarrow_m::cmd_Can_Click() {
-    CancelRequested = true;
+    RunState.CancelRequested = true;
 }
 
 void Quillmarrow_m::cmd_Clear_Click() {

@@ -1,0 +1,75 @@
+#include "PaneSketchServices.h"
+
+#include "Quillmarrow_m.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace app {
+
+platform::Size PaneSketchServices::SourceSize() {
+    return { window_.P[0]->ScaleWidth(), window_.P[0]->ScaleHeight() };
+}
+
+std::int32_t PaneSketchServices::SourcePixel(int x, int y) {
+    return static_cast<std::int32_t>(window_.P[0]->Point(x, y));
+}
+
+sketch::SourcePixels PaneSketchServices::SourceBuffer() {
+    const PicturePane& pane = *window_.P[0];
+    const platform::Surface& image = pane.Image();
+    return { image.Bits(), image.Width(), image.Height(), image.Width(), pane.Generation() };
+}
+
+void PaneSketchServices::ClearResult() {
+    window_.P[1]->Cls();
+}
+
+void PaneSketchServices::SetResultPixel(int x, int y, platform::Color colour) {
+    window_.P[1]->SetPixel(x, y, colour);
+}
+
+sketch::ResultPixels PaneSketchServices::ResultBuffer() {
+    platform::Surface& image = window_.P[1]->Image();
+    return { image.Bits(), image.Width(), image.Height(), image.Width() };
+}
+
+void PaneSketchServices::ResultChanged(const platform::Rect& area) {
+    window_.P[1]->ImageChanged(area);
+}
+
+int PaneSketchServices::EffectIndex() {
+    return window_.hsDif->Value();
+}
+
+void PaneSketchServices::SetPercentCaption(const std::string& caption) {
+    window_.lblPercent->setText(QString::fromStdString(caption));
+}
+
+void PaneSketchServices::SetProgressValue(int value) {
+    window_.GradientProgressBar1->SetValue(value);
+}
+
+void PaneSketchServices::SetProgressVisible(bool visible) {
+    window_.GradientProgressBar1.Host->setVisible(visible);
+}
+
+void PaneSketchServices::SetStartEnabled(bool enabled) {
+    window_.cmd_Start->SetEnabled(enabled);
+}
+
+void PaneSketchServices::SetCancelEnabled(bool enabled) {
+    window_.cmd_Can->SetEnabled(enabled);
+}
+
+void PaneSketchServices::SetClearEnabled(bool enabled) {
+    window_.cmd_Clear->SetEnabled(enabled);
+}
+
+void PaneSketchServices::Yield() {
+    if (window_.YieldHook)
+        window_.YieldHook();
+    QCoreApplication::processEvents();
+}
+
+} // namespace app
