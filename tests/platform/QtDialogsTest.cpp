@@ -121,6 +121,36 @@ TEST(FileDialogRun, SaveReturnsTheTypedNameWithoutExtension) {
     EXPECT_EQ(*path, QDir(dir.path()).filePath("abc").toStdString());
 }
 
+TEST(FileDialogRun, AWildcardNameListsByItAndIsNeverReturned) {
+    QTemporaryDir dir;
+    FileDialogRequest request;
+    request.InitialDir = dir.path().toStdString();
+    request.InitialFile = "*.bmp";
+    request.Filters = { { "BMP", "*.bmp" } };
+    std::vector<QString> seen; // the file-name text each time the dialog is up
+    std::vector<QStringList> filters;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        seen.push_back(dialog->findChild<QLineEdit*>("fileNameEdit")->text());
+        filters.push_back(dialog->nameFilters());
+        if (seen.size() == 1)
+            QMetaObject::invokeMethod(dialog, "accept"); // Enter on the initial "*.bmp"
+        else if (seen.size() == 2)
+            TypeAndAccept(dialog, "*.jpg");
+        else
+            TypeAndAccept(dialog, "abc");
+    });
+    auto path = GetSaveFileName(nullptr, request);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, QDir(dir.path()).filePath("abc").toStdString());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1], "*.bmp");
+    EXPECT_EQ(filters[1], QStringList { "BMP (*.bmp)" }); // the matching filter is reused
+    EXPECT_EQ(filters[2], (QStringList { "*.jpg (*.jpg)", "BMP (*.bmp)" }));
+}
+
 TEST(FileDialogRun, ReplacingAnExistingFileAsksOnlyWithTheOverwriteFlag) {
     for (unsigned flags : { unsigned(OFN_OVERWRITEPROMPT), 0u }) {
         SCOPED_TRACE(flags);

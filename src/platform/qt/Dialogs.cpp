@@ -22,6 +22,33 @@ QString QtFilter(const FileFilter& filter) {
     return Text(filter.Description) + " (" + patterns.join(' ') + ")";
 }
 
+// The patterns of a Qt filter text: its last parenthesised group.
+QString FilterPatterns(const QString& filter) {
+    qsizetype open = filter.lastIndexOf('(');
+    qsizetype close = filter.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return filter.trimmed();
+    return filter.mid(open + 1, close - open - 1).simplified();
+}
+
+// Lists the folder by a typed pattern: the filter of the same patterns when there is one,
+// else the pattern as a filter of its own. The typed text stays in the file-name box.
+void ApplyTypedPattern(QFileDialog& dialog, const QString& pattern) {
+    const QString wanted = pattern.split(';', Qt::SkipEmptyParts).join(' ');
+    QStringList filters = dialog.nameFilters();
+    QString match;
+    for (const QString& f : filters)
+        if (FilterPatterns(f) == wanted)
+            match = f;
+    if (match.isEmpty()) {
+        match = pattern + " (" + wanted + ")";
+        filters.prepend(match);
+        dialog.setNameFilters(filters);
+    }
+    dialog.selectNameFilter(match);
+    dialog.selectFile(pattern);
+}
+
 std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request, bool save) {
     QFileDialog dialog(owner);
     ConfigureFileDialog(dialog, request, save);
@@ -32,6 +59,13 @@ std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request,
         if (files.isEmpty())
             return std::nullopt;
         const QString path = files.first();
+        const QString name = QFileInfo(path).fileName();
+        if (name.contains('*') || name.contains('?')) {
+            // A name with wildcards is a pattern to list by, as in the desktop dialog, never a
+            // file to write: the dialog shows again, listing what matches.
+            ApplyTypedPattern(dialog, name);
+            continue;
+        }
         if ((request.Flags & OFN_PATHMUSTEXIST) && !QFileInfo(path).absoluteDir().exists()) {
             // The desktop dialog refuses such a name and stays open; here it is shown again.
             QMessageBox::warning(&dialog, dialog.windowTitle(),

@@ -50,7 +50,8 @@ std::vector<FileFilter> ParseFileFilter(std::string_view text);
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
 
 // Modal dialogs over owner (may be nullptr). The path exactly as chosen (absolute, no
-// extension added), or empty on cancel or failure.
+// extension added), or empty on cancel or failure. A name typed with wildcards ("*.bmp", the
+// usual initial text) lists the folder by that pattern and the dialog stays up.
 std::optional<std::string> GetOpenFileName(QWidget* owner, const FileDialogRequest& request);
 std::optional<std::string> GetSaveFileName(QWidget* owner, const FileDialogRequest& request);
 
