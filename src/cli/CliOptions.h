@@ -1,0 +1,51 @@
+// The command line of quillmarrow-sketch:
+//   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] INPUT OUTPUT
+//   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--format bmp|jpg] [--jobs N]
+//                      --out-dir DIR INPUT...
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class OutputKind { Bmp, Jpeg };
+
+struct SketchSettings {
+    int Pattern = 1; // 1 edge marks, 2 black and white
+    int Effect = 10; // the effect index, 1 to 111
+    int Reduce = 100; // the display reduction in percent, 10 to 100
+};
+
+struct CliOptions {
+    SketchSettings Settings;
+    bool Help = false;
+    bool Version = false;
+    // One file: Inputs holds one path and Output is set. With --out-dir: OutDir is set and
+    // Inputs holds one or more paths.
+    std::vector<std::string> Inputs;
+    std::string Output;
+    OutputKind Kind = OutputKind::Bmp; // from OUTPUT's extension, or --format
+    std::string OutDir;
+    int Jobs = 0; // 0: one per processor core
+};
+
+struct ParseResult {
+    std::optional<CliOptions> Options; // empty on a usage error
+    std::string Error; // the usage error, one line
+};
+
+// Parses the arguments after the program name. Options take their value as the next
+// argument or after "=" (--effect=20); "--" ends the options.
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The kind named by a file's extension (.bmp, .jpg, .jpeg, any case); empty otherwise.
+std::optional<OutputKind> KindFromExtension(const std::string& path);
+
+// The text of --help.
+std::string UsageText();
+// The text of --version.
+std::string VersionText();
+
+} // namespace cli

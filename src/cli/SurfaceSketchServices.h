@@ -1,0 +1,46 @@
+// The sketch engine's services over two in-memory surfaces, for runs without a window: the
+// source and result panes are surfaces, the effect index is fixed, the buttons and labels
+// go nowhere, and the progress percentage goes to an optional callback.
+#pragma once
+
+#include "SketchServices.h"
+#include "Surface.h"
+
+#include <functional>
+
+namespace cli {
+
+class SurfaceSketchServices : public sketch::SketchServices {
+public:
+    // source and result must outlive the services; result is the size of source. background
+    // is the result pane's background colour (white, the window background).
+    SurfaceSketchServices(const platform::Surface& source, platform::Surface& result, int effectIndex,
+        platform::Color background = platform::White);
+
+    // Called with each percentage the engine reports.
+    void OnProgress(std::function<void(int)> callback) { progress_ = std::move(callback); }
+
+    platform::Size SourceSize() override;
+    std::int32_t SourcePixel(int x, int y) override;
+    sketch::SourcePixels SourceBuffer() override;
+    void ClearResult() override;
+    void SetResultPixel(int x, int y, platform::Color colour) override;
+    sketch::ResultPixels ResultBuffer() override;
+    int EffectIndex() override { return effectIndex_; }
+    void SetPercentCaption(const std::string&) override { }
+    void SetProgressValue(int value) override;
+    void SetProgressVisible(bool) override { }
+    void SetStartEnabled(bool) override { }
+    void SetCancelEnabled(bool) override { }
+    void SetClearEnabled(bool) override { }
+    void Yield() override { }
+
+private:
+    const platform::Surface& source_;
+    platform::Surface& result_;
+    int effectIndex_;
+    platform::Color background_;
+    std::function<void(int)> progress_;
+};
+
+} // namespace cli

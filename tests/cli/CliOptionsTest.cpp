@@ -1,0 +1,140 @@
+#include "CliOptions.h"
+#include "DisplayReduction.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cli::OutputKind;
+using cli::ParseCommandLine;
+
+TEST(CommandLine, DefaultsAndOneFile) {
+    auto parsed = ParseCommandLine({ "in.jpg", "out.BMP" });
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_EQ(parsed.Options->Settings.Pattern, 1);
+    EXPECT_EQ(parsed.Options->Settings.Effect, 10);
+    EXPECT_EQ(parsed.Options->Settings.Reduce, 100);
+    EXPECT_EQ(parsed.Options->Inputs, std::vector<std::string> { "in.jpg" });
+    EXPECT_EQ(parsed.Options->Output, "out.BMP");
+    EXPECT_EQ(parsed.Options->Kind, OutputKind::Bmp);
+}
+
+TEST(CommandLine, OptionsInBothSpellings) {
+    auto parsed
+        = ParseCommandLine({ "--pattern", "2", "--effect=111", "--reduce", "10", "in.gif", "out.JPEG" });
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_EQ(parsed.Options->Settings.Pattern, 2);
+    EXPECT_EQ(parsed.Options->Settings.Effect, 111);
+    EXPECT_EQ(parsed.Options->Settings.Reduce, 10);
+    EXPECT_EQ(parsed.Options->Kind, OutputKind::Jpeg);
+}
+
+TEST(CommandLine, OutDirTakesManyInputs) {
+    auto parsed = ParseCommandLine(
+        { "--out-dir", "sketches", "--format", "JPG", "--jobs", "3", "a.jpg", "b.bmp", "c.gif" });
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_EQ(parsed.Options->OutDir, "sketches");
+    EXPECT_EQ(parsed.Options->Kind, OutputKind::Jpeg);
+    EXPECT_EQ(parsed.Options->Jobs, 3);
+    EXPECT_EQ(parsed.Options->Inputs.size(), 3u);
+
+    auto bmp = ParseCommandLine({ "--out-dir=o", "a.jpg" });
+    ASSERT_TRUE(bmp.Options) << bmp.Error;
+    EXPECT_EQ(bmp.Options->Kind, OutputKind::Bmp);
+    EXPECT_EQ(bmp.Options->Jobs, 0);
+}
+
+TEST(CommandLine, DoubleDashEndsOptions) {
+    auto parsed = ParseCommandLine({ "--", "--odd-name.jpg", "out.bmp" });
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_EQ(parsed.Options->Inputs.front(), "--odd-name.jpg");
+}
+
+TEST(CommandLine, HelpAndVersionNeedNoFiles) {
+    EXPECT_TRUE(ParseCommandLine({ "--help" }).Options->Help);
+    EXPECT_TRUE(ParseCommandLine({ "--version" }).Options->Version);
+    EXPECT_NE(cli::UsageText().find("--out-dir"), std::string::npos);
+}
+
+TEST(CommandLine, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        { "in.jpg" },
+        { "in.jpg", "out.bmp", "extra.bmp" },
+        { "in.jpg", "out.png" },
+        { "in.jpg", "out" },
+        { "--pattern", "3", "in.jpg", "out.bmp" },
+        { "--pattern", "1x", "in.jpg", "out.bmp" },
+        { "--effect", "0", "in.jpg", "out.bmp" },
+        { "--effect", "112", "in.jpg", "out.bmp" },
+        { "--effect", " 5", "in.jpg", "out.bmp" },
+        { "--reduce", "9", "in.jpg", "out.bmp" },
+        { "--reduce", "101", "in.jpg", "out.bmp" },
+        { "--jobs", "0", "--out-dir", "d", "in.jpg" },
+        { "--format", "png", "--out-dir", "d", "in.jpg" },
+        { "--format", "bmp", "in.jpg", "out.bmp" },
+        { "--jobs", "2", "in.jpg", "out.bmp" },
+        { "--out-dir", "d" },
+        { "--out-dir=", "in.jpg" },
+        { "--colour", "in.jpg", "out.bmp" },
+        { "in.jpg", "out.bmp", "--effect" },
+    };
+    for (const auto& arguments : cases) {
+        std::string joined;
+        for (const auto& a : arguments)
+            joined += "[" + a + "] ";
+        SCOPED_TRACE(joined);
+        auto parsed = ParseCommandLine(arguments);
+        EXPECT_FALSE(parsed.Options);
+        EXPECT_FALSE(parsed.Error.empty());
+    }
+}
+
+TEST(OutputKindFromName, ExtensionsInAnyCase) {
+    EXPECT_EQ(cli::KindFromExtension("a.bmp"), OutputKind::Bmp);
+    EXPECT_EQ(cli::KindFromExtension("dir/a.BmP"), OutputKind::Bmp);
+    EXPECT_EQ(cli::KindFromExtension("a.jpg"), OutputKind::Jpeg);
+    EXPECT_EQ(cli::KindFromExtension("a.JPEG"), OutputKind::Jpeg);
+    EXPECT_FALSE(cli::KindFromExtension("a.jpe"));
+    EXPECT_FALSE(cli::KindFromExtension("dir.bmp/a"));
+    EXPECT_FALSE(cli::KindFromExtension("bmp"));
+}
+
+TEST(ReductionSize, RoundsLikeTheWindow) {
+    struct Case {
+        int W, H, Percent, ExpectedW, ExpectedH;
+    } cases[] = {
+        { 1001, 667, 33, 330, 220 },
+        { 5, 5, 10, 0, 0 },
+        { 640, 480, 100, 640, 480 },
+        { 451, 300, 45, 202, 135 },
+        { 19, 11, 99, 18, 10 },
+        { 32767, 3, 10, 3276, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " at " + std::to_string(c.Percent));
+        EXPECT_EQ(cli::ReducedSize(c.W, c.H, c.Percent), (platform::Size { c.ExpectedW, c.ExpectedH }));
+    }
+}
+
+TEST(ReductionPixels, PointSamplesWithoutBlending) {
+    platform::Surface full(10, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 10; ++x)
+            full.SetPixel(x, y, platform::Rgb(x * 20, y * 30, 7));
+    const platform::Surface reduced = cli::ReduceForDisplay(full, 40, platform::White);
+    ASSERT_EQ(reduced.Width(), 4);
+    ASSERT_EQ(reduced.Height(), 2);
+    // Column i takes source column floor((2i + 1) * 10 / 8): 1, 3, 6, 8; rows floor((2j + 1) * 7 / 4): 1, 5.
+    const int columns[] = { 1, 3, 6, 8 };
+    const int rows[] = { 1, 5 };
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(reduced.GetPixel(i, j), full.GetPixel(columns[i], rows[j])) << i << "," << j;
+
+    const platform::Surface same = cli::ReduceForDisplay(full, 100, platform::White);
+    ASSERT_EQ(same.Width(), 10);
+    EXPECT_TRUE(std::equal(same.Bits(), same.Bits() + 70, full.Bits()));
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "SketchJob.h"
+#include "BatchRunner.h"
+#include "PictureFile.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+using platform::Surface;
+
+// The sketch as the two patterns define it, written out plainly, to compare the whole
+// pipeline against.
+int Grey(std::int64_t colour) {
+    const auto c = static_cast<platform::Color>(colour);
+    return (platform::RedOf(c) + platform::GreenOf(c) + platform::BlueOf(c) + 1) / 3;
+}
+
+Surface ReferenceSketch(const Surface& source, int pattern, int effect) {
+    const int w = source.Width();
+    const int h = source.Height();
+    Surface out(w, h);
+    out.Clear(platform::White);
+    if (pattern == 1) {
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y + 1 < h; ++y)
+                if (std::abs(Grey(source.GetPixel(x, y)) - Grey(source.GetPixel(x, y + 1))) > effect)
+                    out.SetPixel(x, y, platform::Black);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x + 1 < w; ++x)
+                if (std::abs(Grey(source.GetPixel(x, y)) - Grey(source.GetPixel(x + 1, y))) > effect)
+                    out.SetPixel(x, y, platform::Black);
+    } else {
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y + 1 < h; ++y)
+                out.SetPixel(
+                    x, y, Grey(source.GetPixel(x, y)) > 111 - effect ? platform::White : platform::Black);
+    }
+    return out;
+}
+
+// Point sampling of the whole picture into the reduced size, as a plain loop.
+Surface ReferenceReduction(const Surface& full, int percent) {
+    if (percent == 100)
+        return full;
+    const int w = full.Width() * percent / 100;
+    const int h = full.Height() * percent / 100;
+    Surface out(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            out.SetPixel(i, j,
+                static_cast<platform::Color>(full.GetPixel(
+                    (2 * i + 1) * full.Width() / (2 * w), (2 * j + 1) * full.Height() / (2 * h))));
+    return out;
+}
+
+// Smooth areas with edges and noise, so both patterns give a mixed result.
+Surface TestPicture(int width, int height) {
+    std::mt19937 random(7);
+    Surface s(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int base = ((x / 6 + y / 5) % 3) * 70 + static_cast<int>(random() % 24);
+            s.SetPixel(x, y, platform::Rgb(base, (base + x) & 0xFF, (base + 2 * y) & 0xFF));
+        }
+    return s;
+}
+
+bool SamePixels(const Surface& a, const Surface& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height()
+        && std::equal(a.Bits(), a.Bits() + static_cast<std::size_t>(a.Width()) * a.Height(), b.Bits());
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct Run {
+    int ExitCode;
+    QString Out;
+    QString Err;
+};
+
+Run RunProgram(const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QUILLMARROW_SKETCH_PROGRAM, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+class SketchJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input_ = dir_.filePath("photo.bmp").toStdString();
+        ASSERT_TRUE(platform::WriteBmp24(input_, TestPicture(47, 31)).Ok);
+    }
+    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+
+    QTemporaryDir dir_;
+    std::string input_;
+};
+
+struct SettingsCase {
+    int Pattern, Effect, Reduce;
+};
+
+class SketchMatchesTheEngine : public SketchJobTest, public ::testing::WithParamInterface<SettingsCase> { };
+
+TEST_P(SketchMatchesTheEngine, BmpOutputIsTheReferenceSketch) {
+    const SettingsCase c = GetParam();
+    const Surface expected
+        = ReferenceSketch(ReferenceReduction(TestPicture(47, 31), c.Reduce), c.Pattern, c.Effect);
+
+    // In process, through the job...
+    platform::ConverterLibrary& converter = platform::ConverterLibrary::Standard();
+    auto result = cli::RunSketchJob(
+        input_, Path("job.bmp"), cli::OutputKind::Bmp, { c.Pattern, c.Effect, c.Reduce }, converter);
+    ASSERT_TRUE(result.Ok) << result.Message;
+    auto job = platform::LoadPicture(Path("job.bmp"));
+    ASSERT_TRUE(job.Ok()) << job.Message;
+    EXPECT_TRUE(SamePixels(job.Image, expected));
+
+    // ...and through the program.
+    auto run = RunProgram({ "--pattern", QString::number(c.Pattern), "--effect", QString::number(c.Effect),
+        "--reduce", QString::number(c.Reduce), QString::fromStdString(input_),
+        QString::fromStdString(Path("cli.bmp")) });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    auto program = platform::LoadPicture(Path("cli.bmp"));
+    ASSERT_TRUE(program.Ok()) << program.Message;
+    EXPECT_TRUE(SamePixels(program.Image, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SketchMatchesTheEngine,
+    ::testing::Values(SettingsCase { 1, 10, 100 }, SettingsCase { 2, 50, 100 }, SettingsCase { 1, 5, 33 },
+        SettingsCase { 2, 111, 70 }, SettingsCase { 2, 1, 100 }),
+    [](const auto& info) {
+        return "Pattern" + std::to_string(info.param.Pattern) + "Effect" + std::to_string(info.param.Effect)
+            + "Reduce" + std::to_string(info.param.Reduce);
+    });
+
+TEST_F(SketchJobTest, JpegOutputIsCloseToTheSketch) {
+    const Surface expected = ReferenceSketch(TestPicture(47, 31), 2, 60);
+    auto run = RunProgram({ "--pattern", "2", "--effect", "60", QString::fromStdString(input_),
+        QString::fromStdString(Path("out.JPG")) });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QImage image(QString::fromStdString(Path("out.JPG")), "JPEG");
+    ASSERT_EQ(image.size(), QSize(47, 31));
+    long long totalError = 0;
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 47; ++x)
+            totalError += std::abs(qGray(image.pixel(x, y)) - Grey(expected.GetPixel(x, y)));
+    EXPECT_LT(totalError / (47 * 31), 12) << "mean grey error";
+    EXPECT_EQ(Entries(dir_.path()), (QStringList { "out.JPG", "photo.bmp" }));
+}
+
+TEST_F(SketchJobTest, MissingConverterFailsAndLeavesNothing) {
+    QTemporaryDir temp;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    platform::ConverterLibrary missing({ dir_.filePath("nowhere/libquilmarrow.so").toStdString() });
+    auto result = cli::RunSketchJob(input_, Path("out.jpg"), cli::OutputKind::Jpeg, {}, missing);
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_NE(result.Message.find("libquilmarrow.so"), std::string::npos) << result.Message;
+    EXPECT_EQ(Entries(dir_.path()), QStringList { "photo.bmp" });
+    EXPECT_TRUE(Entries(temp.path()).isEmpty()) << "the temporary bitmap is removed";
+}
+
+TEST_F(SketchJobTest, EmptyReductionIsAFailure) {
+    ASSERT_TRUE(platform::WriteBmp24(Path("tiny.bmp"), TestPicture(5, 5)).Ok);
+    auto result = cli::RunSketchJob(Path("tiny.bmp"), Path("out.bmp"), cli::OutputKind::Bmp, { 1, 10, 10 },
+        platform::ConverterLibrary::Standard());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(QFile::exists(dir_.filePath("out.bmp")));
+}
+
+TEST_F(SketchJobTest, ExitCodesAndMessages) {
+    auto help = RunProgram({ "--help" });
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(help.Out.contains("Usage:"));
+    auto version = RunProgram({ "--version" });
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_TRUE(version.Out.startsWith("quillmarrow-sketch "));
+
+    for (const QStringList& usage : { QStringList {}, QStringList { "--pattern", "3", "a.bmp", "b.bmp" },
+             QStringList { QString::fromStdString(input_), QString::fromStdString(Path("out.png")) } }) {
+        SCOPED_TRACE(usage.join(' ').toStdString());
+        auto run = RunProgram(usage);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(run.Err.startsWith("quillmarrow-sketch: ")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains("--help"));
+    }
+
+    const QString missing = dir_.filePath("missing.jpg");
+    auto run = RunProgram({ missing, QString::fromStdString(Path("out.bmp")) });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "quillmarrow-sketch: " + missing + ": The file does not exist.\n");
+    EXPECT_FALSE(QFile::exists(dir_.filePath("out.bmp")));
+
+    auto unwritable = RunProgram({ QString::fromStdString(input_), dir_.filePath("no-folder/out.bmp") });
+    EXPECT_EQ(unwritable.ExitCode, 1);
+    EXPECT_TRUE(unwritable.Err.contains("No such file or directory")) << unwritable.Err.toStdString();
+}
+
+TEST_F(SketchJobTest, OutDirWritesEachInputAndReportsEachFailure) {
+    ASSERT_TRUE(platform::WriteBmp24(Path("second.bmp"), TestPicture(20, 9)).Ok);
+    QFile damaged(dir_.filePath("damaged.jpg"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\xFF\xD8\xFF\xE0 not really a JPEG");
+    damaged.close();
+    QDir(dir_.path()).mkdir("sub");
+    ASSERT_TRUE(platform::WriteBmp24(Path("sub/photo.bmp"), TestPicture(8, 8)).Ok);
+
+    const QString out = dir_.filePath("out");
+    auto run = RunProgram({ "--jobs", "2", "--pattern", "2", "--out-dir", out, QString::fromStdString(input_),
+        dir_.filePath("damaged.jpg"), QString::fromStdString(Path("second.bmp")),
+        dir_.filePath("sub/photo.bmp") });
+    EXPECT_EQ(run.ExitCode, 1);
+    const QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("quillmarrow-sketch: " + dir_.filePath("damaged.jpg") + ": "));
+    EXPECT_TRUE(run.Err.contains("quillmarrow-sketch: " + dir_.filePath("sub/photo.bmp") + ": "))
+        << "a second input of the same name does not overwrite the first one's output";
+    EXPECT_EQ(Entries(out), (QStringList { "photo.bmp", "second.bmp" }));
+
+    auto photo = platform::LoadPicture((out + "/photo.bmp").toStdString());
+    ASSERT_TRUE(photo.Ok());
+    EXPECT_TRUE(SamePixels(photo.Image, ReferenceSketch(TestPicture(47, 31), 2, 10)));
+
+    auto jpegs
+        = RunProgram({ "--format", "jpg", "--out-dir", out, QString::fromStdString(Path("second.bmp")) });
+    EXPECT_EQ(jpegs.ExitCode, 0) << jpegs.Err.toStdString();
+    EXPECT_EQ(QImage(out + "/second.jpg", "JPEG").size(), QSize(20, 9));
+}
+
+TEST(OutputNames, FolderPlusNameWithoutExtension) {
+    EXPECT_EQ(cli::OutputPathFor("/photos/cat.JPG", "out", cli::OutputKind::Bmp), "out/cat.bmp");
+    EXPECT_EQ(cli::OutputPathFor("cat.tar.gif", "out/", cli::OutputKind::Jpeg), "out/cat.tar.jpg");
+    EXPECT_EQ(cli::OutputPathFor("noext", "/o", cli::OutputKind::Bmp), "/o/noext.bmp");
+    EXPECT_EQ(cli::OutputPathFor("dir/.hidden", "o", cli::OutputKind::Bmp), "o/.hidden.bmp");
+}
+
+} // namespace
