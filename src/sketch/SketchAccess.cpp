@@ -11,6 +11,13 @@ bool SameView(const SourcePixels& a, const SourcePixels& b) {
         && a.Generation == b.Generation;
 }
 
+// PixelLuminance of a colour whose top byte is 0, in a form that vectorises: (sum + 1) / 3 for
+// sums up to 765 equals ((sum + 1) * 21846) >> 16.
+inline std::uint8_t GreyOfPlainColour(std::uint32_t c) {
+    std::uint32_t sum = (c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu);
+    return static_cast<std::uint8_t>(((sum + 1) * 21846u) >> 16);
+}
+
 bool UsableView(const SourcePixels& view) {
     return view.Pixels != nullptr && view.Width > 0 && view.Height > 0 && view.Stride >= view.Width;
 }
@@ -28,33 +35,59 @@ const std::uint8_t* SourceReader::LuminanceColumn(int x, int& rows) {
     if (view_.Pixels == nullptr || x < 0 || x >= view_.Width)
         return nullptr;
     if (!columnsValid_ || !SameView(view_, columnsOf_)) {
-        const int width = view_.Width;
-        const int height = view_.Height;
-        columns_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        // Tile by tile, so both the rows read and the columns written stay in the cache.
-        constexpr int Tile = 64;
-        std::uint8_t tile[Tile][Tile];
-        for (int y0 = 0; y0 < height; y0 += Tile) {
-            const int y1 = std::min(height, y0 + Tile);
-            for (int x0 = 0; x0 < width; x0 += Tile) {
-                const int x1 = std::min(width, x0 + Tile);
-                for (int y = y0; y < y1; ++y) {
-                    const std::uint32_t* row = view_.Pixels + y * view_.Stride;
-                    for (int xi = x0; xi < x1; ++xi)
-                        tile[xi - x0][y - y0]
-                            = static_cast<std::uint8_t>(PixelLuminance(static_cast<std::int32_t>(row[xi])));
-                }
-                for (int xi = x0; xi < x1; ++xi)
-                    std::copy(tile[xi - x0], tile[xi - x0] + (y1 - y0),
-                        columns_.data() + static_cast<std::size_t>(xi) * static_cast<std::size_t>(height)
-                            + y0);
-            }
-        }
         columnsOf_ = view_;
         columnsValid_ = true;
+        columnsUsable_ = BuildColumns();
     }
+    if (!columnsUsable_)
+        return nullptr;
     rows = view_.Height;
     return columns_.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(view_.Height);
+}
+
+bool SourceReader::BuildColumns() {
+    const int width = view_.Width;
+    const int height = view_.Height;
+    columns_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // A band of rows at a time: their grey levels row by row (which vectorises), then each
+    // column's share of the band copied out, so the reads stay in the cache.
+    constexpr int Band = 64;
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(Band) * static_cast<std::size_t>(width));
+    for (int y0 = 0; y0 < height; y0 += Band) {
+        const int rows = std::min(Band, height - y0);
+        std::uint32_t topBytes = 0;
+        for (int i = 0; i < rows; ++i) {
+            const std::uint32_t* row = view_.Pixels + (y0 + i) * view_.Stride;
+            std::uint8_t* out = band.data() + static_cast<std::size_t>(i) * width;
+            for (int x = 0; x < width; ++x) {
+                out[x] = GreyOfPlainColour(row[x]);
+                topBytes |= row[x];
+            }
+        }
+        // Values with a top byte are not plain colours: the general rule, which for a negative
+        // value may give a level a byte cannot hold; then this picture is read pixel by pixel.
+        if (topBytes >> 24) {
+            for (int i = 0; i < rows; ++i) {
+                const std::uint32_t* row = view_.Pixels + (y0 + i) * view_.Stride;
+                std::uint8_t* out = band.data() + static_cast<std::size_t>(i) * width;
+                for (int x = 0; x < width; ++x) {
+                    std::int16_t grey = PixelLuminance(static_cast<std::int32_t>(row[x]));
+                    if (grey < 0 || grey > 255) {
+                        columns_.clear();
+                        return false;
+                    }
+                    out[x] = static_cast<std::uint8_t>(grey);
+                }
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* out = columns_.data() + static_cast<std::size_t>(x) * height + y0;
+            const std::uint8_t* in = band.data() + x;
+            for (int i = 0; i < rows; ++i)
+                out[i] = in[static_cast<std::size_t>(i) * width];
+        }
+    }
+    return true;
 }
 
 const std::uint32_t* SourceReader::Row(int y, int& width) const {
@@ -93,8 +126,8 @@ void CommonStart(SketchServices& services, SketchRunState& state, std::int32_t p
     state.ProgressCount = 0;
 }
 
-bool OuterStep(SketchServices& services, SketchRunState& state, SourceReader& source, ResultWriter& result) {
-    result.Flush();
+bool OuterStep(SketchServices& services, SketchRunState& state, Access& access) {
+    access.Result.Flush();
     state.ProgressCount += 1;
     // The product is a 32-bit figure; the division is done in double precision.
     const std::int64_t product = 100 * static_cast<std::int64_t>(state.ProgressCount);
@@ -104,8 +137,7 @@ bool OuterStep(SketchServices& services, SketchRunState& state, SourceReader& so
     services.SetPercentCaption(PercentCaption(percent));
     services.SetProgressValue(percent);
     services.Yield();
-    source.Refresh();
-    result.Refresh();
+    access.Refresh();
     return !state.CancelRequested;
 }
 

@@ -40,12 +40,16 @@ public:
     const std::uint32_t* Row(int y, int& width) const;
 
 private:
+    bool BuildColumns();
+
     SketchServices& services_;
     SourcePixels view_;
     // Grey levels of the viewed source, column by column, made when a column pass first needs
     // them and kept while the view stays the same picture.
     std::vector<std::uint8_t> columns_;
     bool columnsValid_ = false;
+    // False when the picture holds values whose grey level is outside 0..255.
+    bool columnsUsable_ = false;
     SourcePixels columnsOf_;
 };
 
@@ -65,27 +69,63 @@ public:
         if (x < 0 || y < 0 || x >= view_.Width || y >= view_.Height)
             return;
         view_.Pixels[y * view_.Stride + x] = colour;
-        Touch(x, y);
+        wrote_ = true;
+    }
+
+    // Called after each column or row with the area it may have written.
+    void StepArea(const platform::Rect& area) {
+        if (!wrote_)
+            return;
+        wrote_ = false;
+        if (changed_.Right <= changed_.Left) {
+            changed_ = area;
+            return;
+        }
+        changed_.Left = std::min(changed_.Left, area.Left);
+        changed_.Top = std::min(changed_.Top, area.Top);
+        changed_.Right = std::max(changed_.Right, area.Right);
+        changed_.Bottom = std::max(changed_.Bottom, area.Bottom);
     }
 
     // Reports what was written through the view since the last report.
     void Flush();
 
 private:
-    void Touch(int x, int y) {
-        if (changed_.Right <= changed_.Left) {
-            changed_ = { x, y, x + 1, y + 1 };
-            return;
-        }
-        changed_.Left = std::min(changed_.Left, x);
-        changed_.Top = std::min(changed_.Top, y);
-        changed_.Right = std::max(changed_.Right, x + 1);
-        changed_.Bottom = std::max(changed_.Bottom, y + 1);
-    }
-
     SketchServices& services_;
     ResultPixels view_;
+    bool wrote_ = false;
     platform::Rect changed_;
+};
+
+// The effect index, through the window's variable when it offers one.
+class EffectReader {
+public:
+    explicit EffectReader(SketchServices& services)
+        : services_(services) { }
+    // Takes the variable's address again; call at the start and after every yield.
+    void Refresh() { value_ = services_.EffectIndexValue(); }
+    int Read() const { return value_ ? *value_ : services_.EffectIndex(); }
+
+private:
+    SketchServices& services_;
+    const int* value_ = nullptr;
+};
+
+// What a pattern works with: the panes and the effect index.
+struct Access {
+    SourceReader Source;
+    ResultWriter Result;
+    EffectReader Effect;
+
+    explicit Access(SketchServices& services)
+        : Source(services)
+        , Result(services)
+        , Effect(services) { }
+    void Refresh() {
+        Source.Refresh();
+        Result.Refresh();
+        Effect.Refresh();
+    }
 };
 
 // A checked dimension: the value when it fits the scan coordinates, else empty. A negative size
@@ -99,6 +139,6 @@ void CommonStart(SketchServices& services, SketchRunState& state, std::int32_t p
 
 // One outer step's bookkeeping: report the writes, count, show the percentage, yield, take the
 // views again. Returns false when the run is to end because of a cancel.
-bool OuterStep(SketchServices& services, SketchRunState& state, SourceReader& source, ResultWriter& result);
+bool OuterStep(SketchServices& services, SketchRunState& state, Access& access);
 
 } // namespace sketch::detail

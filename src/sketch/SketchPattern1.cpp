@@ -9,10 +9,9 @@ using namespace detail;
 namespace {
 
 // Column x, each pixel against the one below it, for y from 0 to height - 2.
-void ColumnPass(SketchServices& services, SketchRunState& state, SourceReader& source, ResultWriter& result,
-    int x, int height) {
+void ColumnPass(SketchRunState& state, Access& access, int x, int height) {
     int rows = 0;
-    const std::uint8_t* column = source.LuminanceColumn(x, rows);
+    const std::uint8_t* column = access.Source.LuminanceColumn(x, rows);
     int y = 0;
     int a = 0;
     int b = 0;
@@ -22,26 +21,26 @@ void ColumnPass(SketchServices& services, SketchRunState& state, SourceReader& s
         for (; y < inside; ++y) {
             a = column[y];
             b = column[y + 1];
-            if (std::abs(a - b) > services.EffectIndex())
-                result.Set(x, y, platform::Black);
+            if (std::abs(a - b) > access.Effect.Read())
+                access.Result.Set(x, y, platform::Black);
         }
     }
     for (; y <= height - 2; ++y) {
-        a = PixelLuminance(source.Pixel(x, y));
-        b = PixelLuminance(source.Pixel(x, y + 1));
-        if (std::abs(a - b) > services.EffectIndex())
-            result.Set(x, y, platform::Black);
+        a = PixelLuminance(access.Source.Pixel(x, y));
+        b = PixelLuminance(access.Source.Pixel(x, y + 1));
+        if (std::abs(a - b) > access.Effect.Read())
+            access.Result.Set(x, y, platform::Black);
     }
+    access.Result.StepArea({ x, 0, x + 1, std::max(height - 1, 0) });
     state.Y = static_cast<std::int16_t>(y);
     state.A = static_cast<std::int16_t>(a);
     state.B = static_cast<std::int16_t>(b);
 }
 
 // Row y, each pixel against the one to its right, for x from 0 to width - 2.
-void RowPass(SketchServices& services, SketchRunState& state, SourceReader& source, ResultWriter& result,
-    int y, int width) {
+void RowPass(SketchRunState& state, Access& access, int y, int width) {
     int rowWidth = 0;
-    const std::uint32_t* row = source.Row(y, rowWidth);
+    const std::uint32_t* row = access.Source.Row(y, rowWidth);
     int x = 0;
     int a = 0;
     int b = 0;
@@ -52,16 +51,17 @@ void RowPass(SketchServices& services, SketchRunState& state, SourceReader& sour
         for (; x < inside; ++x) {
             a = b;
             b = PixelLuminance(static_cast<std::int32_t>(row[x + 1]));
-            if (std::abs(a - b) > services.EffectIndex())
-                result.Set(x, y, platform::Black);
+            if (std::abs(a - b) > access.Effect.Read())
+                access.Result.Set(x, y, platform::Black);
         }
     }
     for (; x <= width - 2; ++x) {
-        a = PixelLuminance(source.Pixel(x, y));
-        b = PixelLuminance(source.Pixel(x + 1, y));
-        if (std::abs(a - b) > services.EffectIndex())
-            result.Set(x, y, platform::Black);
+        a = PixelLuminance(access.Source.Pixel(x, y));
+        b = PixelLuminance(access.Source.Pixel(x + 1, y));
+        if (std::abs(a - b) > access.Effect.Read())
+            access.Result.Set(x, y, platform::Black);
     }
+    access.Result.StepArea({ 0, y, std::max(width - 1, 0), y + 1 });
     state.X = static_cast<std::int16_t>(x);
     state.A = static_cast<std::int16_t>(a);
     state.B = static_cast<std::int16_t>(b);
@@ -76,39 +76,37 @@ SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
     if (!width || !height)
         return TooLargeResult();
 
-    SourceReader source(services);
-    ResultWriter result(services);
+    Access access(services);
     CommonStart(services, state, *width + *height);
-    source.Refresh();
-    result.Refresh();
+    access.Refresh();
 
     const int lastColumn = *width - 1;
     for (int x = 0; x <= lastColumn; ++x) {
         state.X = static_cast<std::int16_t>(x);
-        if (!OuterStep(services, state, source, result))
+        if (!OuterStep(services, state, access))
             return { SketchOutcome::Cancelled, {} };
         const auto columnHeight = ScanDimension(services.SourceSize().Height);
         if (!columnHeight)
             return TooLargeResult();
-        ColumnPass(services, state, source, result, x, *columnHeight);
+        ColumnPass(state, access, x, *columnHeight);
     }
 
     const auto rows = ScanDimension(services.SourceSize().Height);
     if (!rows) {
-        result.Flush();
+        access.Result.Flush();
         return TooLargeResult();
     }
     const int lastRow = *rows - 1;
     for (int y = 0; y <= lastRow; ++y) {
         state.Y = static_cast<std::int16_t>(y);
-        if (!OuterStep(services, state, source, result))
+        if (!OuterStep(services, state, access))
             return { SketchOutcome::Cancelled, {} };
         const auto rowWidth = ScanDimension(services.SourceSize().Width);
         if (!rowWidth)
             return TooLargeResult();
-        RowPass(services, state, source, result, y, *rowWidth);
+        RowPass(state, access, y, *rowWidth);
     }
-    result.Flush();
+    access.Result.Flush();
     return {};
 }
 

@@ -7,10 +7,9 @@ using namespace detail;
 namespace {
 
 // Column x, each pixel against the threshold, for y from 0 to height - 2.
-void ThresholdColumn(SketchServices& services, SketchRunState& state, SourceReader& source,
-    ResultWriter& result, int x, int height) {
+void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
     int rows = 0;
-    const std::uint8_t* column = source.LuminanceColumn(x, rows);
+    const std::uint8_t* column = access.Source.LuminanceColumn(x, rows);
     int y = 0;
     int g = 0;
     platform::Color colour = state.Colour;
@@ -18,15 +17,16 @@ void ThresholdColumn(SketchServices& services, SketchRunState& state, SourceRead
         const int inside = std::min(height - 1, rows);
         for (; y < inside; ++y) {
             g = column[y];
-            colour = g > 111 - services.EffectIndex() ? platform::White : platform::Black;
-            result.Set(x, y, colour);
+            colour = g > 111 - access.Effect.Read() ? platform::White : platform::Black;
+            access.Result.Set(x, y, colour);
         }
     }
     for (; y <= height - 2; ++y) {
-        g = PixelLuminance(source.Pixel(x, y));
-        colour = g > 111 - services.EffectIndex() ? platform::White : platform::Black;
-        result.Set(x, y, colour);
+        g = PixelLuminance(access.Source.Pixel(x, y));
+        colour = g > 111 - access.Effect.Read() ? platform::White : platform::Black;
+        access.Result.Set(x, y, colour);
     }
+    access.Result.StepArea({ x, 0, x + 1, std::max(height - 1, 0) });
     state.Y = static_cast<std::int16_t>(y);
     state.A = static_cast<std::int16_t>(g);
     state.Colour = colour;
@@ -40,23 +40,21 @@ SketchResult SketchPattern2(SketchServices& services, SketchRunState& state) {
     if (!width || !ScanDimension(size.Height))
         return TooLargeResult();
 
-    SourceReader source(services);
-    ResultWriter result(services);
+    Access access(services);
     CommonStart(services, state, *width);
-    source.Refresh();
-    result.Refresh();
+    access.Refresh();
 
     const int lastColumn = *width - 1;
     for (int x = 0; x <= lastColumn; ++x) {
         state.X = static_cast<std::int16_t>(x);
-        if (!OuterStep(services, state, source, result))
+        if (!OuterStep(services, state, access))
             return { SketchOutcome::Cancelled, {} };
         const auto columnHeight = ScanDimension(services.SourceSize().Height);
         if (!columnHeight)
             return TooLargeResult();
-        ThresholdColumn(services, state, source, result, x, *columnHeight);
+        ThresholdColumn(state, access, x, *columnHeight);
     }
-    result.Flush();
+    access.Result.Flush();
     return {};
 }
 

@@ -29,8 +29,8 @@ struct SourcePixels {
 };
 
 // The result's own pixels, laid out as SourcePixels and valid until the next Yield(). After
-// writing through them the engine reports the changed area with ResultChanged() before it
-// yields or returns.
+// writing through them the engine reports an area holding every pixel it wrote with
+// ResultChanged() before it yields or returns.
 struct ResultPixels {
     std::uint32_t* Pixels = nullptr;
     int Width = 0;
@@ -55,11 +55,16 @@ public:
     virtual void SetResultPixel(int x, int y, platform::Color colour) = 0;
     // Optional fast access to P(1)'s pixels; the default offers none.
     virtual ResultPixels ResultBuffer() { return {}; }
-    // The half-open area of P(1) written through ResultBuffer() since the last report.
+    // A half-open area of P(1) holding every pixel written through ResultBuffer() since the last
+    // report (one column or row per outer step).
     virtual void ResultChanged(const platform::Rect& area) { (void)area; }
 
     // hsDif's current Value, read at every comparison.
     virtual int EffectIndex() = 0;
+    // Optional: the address of a variable that always holds hsDif's current Value, valid until
+    // the next Yield(); the engine then reads it there at every comparison instead of calling
+    // EffectIndex(). The default offers none.
+    virtual const int* EffectIndexValue() { return nullptr; }
 
     // lblPercent's caption.
     virtual void SetPercentCaption(const std::string& caption) = 0;

@@ -17,11 +17,13 @@ namespace {
 struct Access {
     bool SourceBuffer;
     bool ResultBuffer;
+    bool EffectValue = false;
 };
 
 std::string AccessName(const ::testing::TestParamInfo<Access>& info) {
     return std::string(info.param.SourceBuffer ? "SourceView" : "SourcePixels")
-        + (info.param.ResultBuffer ? "ResultView" : "ResultPixels");
+        + (info.param.ResultBuffer ? "ResultView" : "ResultPixels")
+        + (info.param.EffectValue ? "EffectValue" : "");
 }
 
 class Sketch : public ::testing::TestWithParam<Access> {
@@ -29,7 +31,10 @@ protected:
     void SetUp() override {
         fake_.OfferSourceBuffer = GetParam().SourceBuffer;
         fake_.OfferResultBuffer = GetParam().ResultBuffer;
+        fake_.OfferEffectValue = GetParam().EffectValue;
     }
+    // Effect index reads are counted only when it is read through the call.
+    bool CountsEffectReads() const { return !GetParam().EffectValue; }
     void UseGrey(const std::vector<std::vector<int>>& rows) {
         fake_.SetGreySource(rows);
         fake_.MatchResultToSource();
@@ -71,8 +76,8 @@ std::vector<std::vector<int>> NoiseGrey(int w, int h, unsigned seed) {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(AllAccess, Sketch,
-    ::testing::Values(
-        Access { false, false }, Access { true, false }, Access { false, true }, Access { true, true }),
+    ::testing::Values(Access { false, false }, Access { true, false }, Access { false, true },
+        Access { true, true }, Access { true, true, true }),
     AccessName);
 
 TEST_P(Sketch, PatternOneMarksTheUpperAndLeftPixelOfEachEdge) {
@@ -81,7 +86,9 @@ TEST_P(Sketch, PatternOneMarksTheUpperAndLeftPixelOfEachEdge) {
     EXPECT_EQ(RunOne().Outcome, SketchOutcome::Finished);
     EXPECT_EQ(fake_.ResultPicture(), (Picture { ".#.", "#..", "#.." }));
     // Each comparison reads the effect index: 3 columns x 2 pairs, 3 rows x 2 pairs.
-    EXPECT_EQ(fake_.EffectReads, 12);
+    if (CountsEffectReads()) {
+        EXPECT_EQ(fake_.EffectReads, 12);
+    }
 }
 
 TEST_P(Sketch, PatternOneTestIsStrict) {
@@ -108,14 +115,18 @@ TEST_P(Sketch, PatternOneOnThinPicturesMakesOnlyOnePassesComparisons) {
     fake_.Effect = 10;
     RunOne();
     EXPECT_EQ(fake_.ResultPicture(), (Picture { "#", ".", "#", "." }));
-    EXPECT_EQ(fake_.EffectReads, 3);
+    if (CountsEffectReads()) {
+        EXPECT_EQ(fake_.EffectReads, 3);
+    }
     EXPECT_EQ(state_.ProgressCount, 5);
 
     UseGrey({ { 0, 200, 200, 0 } }); // one pixel high: only the row pass compares
     fake_.EffectReads = 0;
     RunOne();
     EXPECT_EQ(fake_.ResultPicture(), (Picture { "#.#." }));
-    EXPECT_EQ(fake_.EffectReads, 3);
+    if (CountsEffectReads()) {
+        EXPECT_EQ(fake_.EffectReads, 3);
+    }
 }
 
 TEST_P(Sketch, PatternOneAgreesWithThePlainRuleOnNoise) {
@@ -205,6 +216,8 @@ TEST_P(Sketch, EffectIndexMovedDuringAYieldAppliesFromThen) {
 }
 
 TEST_P(Sketch, EffectIndexIsReadAtEveryComparison) {
+    if (!CountsEffectReads())
+        GTEST_SKIP() << "the effect index is a variable here";
     UseGrey({ { 0 }, { 200 }, { 0 }, { 200 } });
     fake_.Effect = 10;
     fake_.OnEffectRead = [&](long read) {
@@ -327,10 +340,13 @@ TEST_P(Sketch, FastViewsGiveTheSameRunAsPixelAccess) {
         TestSketchServices fast;
         fast.OfferSourceBuffer = GetParam().SourceBuffer;
         fast.OfferResultBuffer = GetParam().ResultBuffer;
+        fast.OfferEffectValue = GetParam().EffectValue;
         run(fast, patternOne);
         EXPECT_EQ(fast.ResultPicture(), plain.ResultPicture());
         EXPECT_EQ(fast.Log, plain.Log);
-        EXPECT_EQ(fast.EffectReads, plain.EffectReads);
+        if (CountsEffectReads()) {
+            EXPECT_EQ(fast.EffectReads, plain.EffectReads);
+        }
         if (GetParam().ResultBuffer) {
             // Every pixel written through the view lies in a reported area.
             for (int y = 0; y < fast.ResultHeight; ++y)

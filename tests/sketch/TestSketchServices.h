@@ -16,6 +16,8 @@ public:
     // Which fast views the pane offers.
     bool OfferSourceBuffer = false;
     bool OfferResultBuffer = false;
+    // Whether the effect index is offered as a variable (then EffectReads stays 0).
+    bool OfferEffectValue = false;
 
     int Effect = 10;
     // Called at every EffectIndex() read, before the value is returned (may change Effect).
@@ -114,6 +116,7 @@ public:
     void ResultChanged(const platform::Rect& area) override { Changed.push_back(area); }
     std::vector<platform::Rect> Changed;
 
+    const int* EffectIndexValue() override { return OfferEffectValue ? &Effect : nullptr; }
     int EffectIndex() override {
         if (OnEffectRead)
             OnEffectRead(EffectReads);

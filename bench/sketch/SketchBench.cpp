@@ -1,0 +1,153 @@
+// Both sketch patterns over photograph-sized pictures through the window's fast views, with a
+// yield that does nothing, next to a plain copy of the same pixel buffer. At the end each
+// pattern's time is printed as a multiple of the copy's from the same run.
+#include "SketchEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A photograph-like picture: smooth colour gradients with noise on top.
+std::vector<std::uint32_t> MakePhoto(int width, int height) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double u = static_cast<double>(x) / width;
+            double v = static_cast<double>(y) / height;
+            int r = static_cast<int>(128 + 100 * std::sin(6.0 * u + 2.0 * v)) + noise(random);
+            int g = static_cast<int>(128 + 90 * std::cos(4.0 * v - 3.0 * u)) + noise(random);
+            int b = static_cast<int>(255 * u * v) + noise(random);
+            pixels[static_cast<std::size_t>(y) * width + x]
+                = platform::Rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    return pixels;
+}
+
+// The window as the engine sees it, with both fast views and an event loop with nothing to do.
+class BenchServices : public sketch::SketchServices {
+public:
+    BenchServices(int width, int height)
+        : width_(width)
+        , height_(height)
+        , source_(MakePhoto(width, height))
+        , result_(source_.size(), platform::White) { }
+    platform::Size SourceSize() override { return { width_, height_ }; }
+    std::int32_t SourcePixel(int x, int y) override {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return -1;
+        return static_cast<std::int32_t>(source_[static_cast<std::size_t>(y) * width_ + x]);
+    }
+    sketch::SourcePixels SourceBuffer() override { return { source_.data(), width_, height_, width_, 1 }; }
+    void ClearResult() override { std::fill(result_.begin(), result_.end(), platform::White); }
+    void SetResultPixel(int x, int y, platform::Color colour) override {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            result_[static_cast<std::size_t>(y) * width_ + x] = colour;
+    }
+    sketch::ResultPixels ResultBuffer() override { return { result_.data(), width_, height_, width_ }; }
+    int EffectIndex() override { return effect_; }
+    const int* EffectIndexValue() override { return &effect_; }
+    void SetPercentCaption(const std::string& caption) override { benchmark::DoNotOptimize(caption.data()); }
+    void SetProgressValue(int) override { }
+    void SetProgressVisible(bool) override { }
+    void SetStartEnabled(bool) override { }
+    void SetCancelEnabled(bool) override { }
+    void SetClearEnabled(bool) override { }
+    void Yield() override { }
+
+    const std::vector<std::uint32_t>& Source() const { return source_; }
+    std::vector<std::uint32_t>& Result() { return result_; }
+
+private:
+    int width_;
+    int height_;
+    int effect_ = 20;
+    std::vector<std::uint32_t> source_;
+    std::vector<std::uint32_t> result_;
+};
+
+BenchServices& Services(int width, int height) {
+    static std::map<std::pair<int, int>, BenchServices*> made;
+    auto& services = made[{ width, height }];
+    if (!services)
+        services = new BenchServices(width, height);
+    return *services;
+}
+
+void Copy(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        std::copy(services.Source().begin(), services.Source().end(), services.Result().begin());
+        benchmark::ClobberMemory();
+    }
+}
+
+void PatternOne(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    sketch::SketchRunState run;
+    for (auto _ : state) {
+        sketch::SketchPattern1(services, run);
+        benchmark::ClobberMemory();
+    }
+}
+
+void PatternTwo(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    sketch::SketchRunState run;
+    for (auto _ : state) {
+        sketch::SketchPattern2(services, run);
+        benchmark::ClobberMemory();
+    }
+}
+
+#define SKETCH_SIZES Args({ 5640, 3172 })->Args({ 4000, 3000 })->Unit(benchmark::kMillisecond)->MinTime(1.0)
+BENCHMARK(Copy)->SKETCH_SIZES;
+BENCHMARK(PatternOne)->SKETCH_SIZES;
+BENCHMARK(PatternTwo)->SKETCH_SIZES;
+
+// Keeps each benchmark's time per iteration so the multiples can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintMultiples() const {
+        for (const char* size : { "5640/3172", "4000/3000" }) {
+            auto copy = times_.find(std::string("Copy/") + size);
+            if (copy == times_.end() || copy->second <= 0)
+                continue;
+            for (const char* pattern : { "PatternOne", "PatternTwo" }) {
+                auto found = times_.find(std::string(pattern) + "/" + size);
+                if (found != times_.end())
+                    std::printf("%s %s: %.1f ms, %.2f x the copy (%.1f ms)\n", pattern, size, found->second,
+                        found->second / copy->second, copy->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintMultiples();
+    benchmark::Shutdown();
+    return 0;
+}
