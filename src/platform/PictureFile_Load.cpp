@@ -275,14 +275,17 @@ void CopyIntoSurface(QImage& image, Surface& surface, Color background) {
     surface.Resize(width, height, background);
     std::uint32_t* out = surface.Bits();
     if (!image.hasAlphaChannel()) {
-        // Byte order R, G, B, X: as a little-endian word that is the surface's 0x00BBGGRR
-        // once the fourth byte is cleared.
-        image.convertTo(QImage::Format_RGBX8888);
+        // One pass from Qt's 0xFFRRGGBB words (what its JPEG and BMP readers give) to the
+        // surface's 0x00BBGGRR, rather than a format conversion and a copy.
+        if (image.format() != QImage::Format_RGB32)
+            image.convertTo(QImage::Format_RGB32);
         for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
             std::uint32_t* row = out + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < width; ++x)
-                row[x] = in[x] & 0x00FFFFFFu;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = in[x];
+                row[x] = ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+            }
         }
         return;
     }
