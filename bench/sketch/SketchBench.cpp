@@ -1,6 +1,8 @@
 // Both sketch patterns over photograph-sized pictures through the window's fast views, with a
 // yield that does nothing, next to a plain copy of the same pixel buffer. At the end each
-// pattern's time is printed as a multiple of the copy's from the same run.
+// pattern's time is printed as a multiple of the copy's from the same run. "FirstRun" makes
+// the grey levels afresh in every run; the plain names keep them, as later runs on the same
+// picture do.
 #include "SketchEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -91,6 +93,41 @@ void Copy(benchmark::State& state) {
     }
 }
 
+// Writing the same buffer column by column, the order pattern 2 must write its result in: the
+// floor for any engine that writes a row-major pane one column per step.
+void ColumnOrderFill(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    std::uint32_t* out = services.Result().data();
+    for (auto _ : state) {
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                out[static_cast<std::size_t>(y) * width + x] = platform::Black;
+        benchmark::ClobberMemory();
+    }
+}
+
+// A first run on a picture: the grey levels are made afresh each time.
+void PatternOneFirstRun(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        sketch::SketchRunState run;
+        sketch::SketchPattern1(services, run);
+        benchmark::ClobberMemory();
+    }
+}
+
+void PatternTwoFirstRun(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        sketch::SketchRunState run;
+        sketch::SketchPattern2(services, run);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Later runs on the same picture keep its grey levels.
 void PatternOne(benchmark::State& state) {
     BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     sketch::SketchRunState run;
@@ -111,6 +148,9 @@ void PatternTwo(benchmark::State& state) {
 
 #define SKETCH_SIZES Args({ 5640, 3172 })->Args({ 4000, 3000 })->Unit(benchmark::kMillisecond)->MinTime(1.0)
 BENCHMARK(Copy)->SKETCH_SIZES;
+BENCHMARK(ColumnOrderFill)->SKETCH_SIZES;
+BENCHMARK(PatternOneFirstRun)->SKETCH_SIZES;
+BENCHMARK(PatternTwoFirstRun)->SKETCH_SIZES;
 BENCHMARK(PatternOne)->SKETCH_SIZES;
 BENCHMARK(PatternTwo)->SKETCH_SIZES;
 
@@ -128,7 +168,8 @@ public:
             auto copy = times_.find(std::string("Copy/") + size);
             if (copy == times_.end() || copy->second <= 0)
                 continue;
-            for (const char* pattern : { "PatternOne", "PatternTwo" }) {
+            for (const char* pattern : { "ColumnOrderFill", "PatternOneFirstRun", "PatternTwoFirstRun",
+                     "PatternOne", "PatternTwo" }) {
                 auto found = times_.find(std::string(pattern) + "/" + size);
                 if (found != times_.end())
                     std::printf("%s %s: %.1f ms, %.2f x the copy (%.1f ms)\n", pattern, size, found->second,

@@ -34,21 +34,21 @@ const std::uint8_t* SourceReader::LuminanceColumn(int x, int& rows) {
     rows = 0;
     if (view_.Pixels == nullptr || x < 0 || x >= view_.Width)
         return nullptr;
-    if (!columnsValid_ || !SameView(view_, columnsOf_)) {
-        columnsOf_ = view_;
-        columnsValid_ = true;
-        columnsUsable_ = BuildColumns();
+    if (!grey_.Made || !SameView(view_, grey_.Of)) {
+        grey_.Of = view_;
+        grey_.Made = true;
+        grey_.Usable = BuildColumns();
     }
-    if (!columnsUsable_)
+    if (!grey_.Usable)
         return nullptr;
     rows = view_.Height;
-    return columns_.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(view_.Height);
+    return grey_.Levels.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(view_.Height);
 }
 
 bool SourceReader::BuildColumns() {
     const int width = view_.Width;
     const int height = view_.Height;
-    columns_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    grey_.Levels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // A band of rows at a time: their grey levels row by row (which vectorises), then each
     // column's share of the band copied out, so the reads stay in the cache.
     constexpr int Band = 64;
@@ -73,7 +73,7 @@ bool SourceReader::BuildColumns() {
                 for (int x = 0; x < width; ++x) {
                     std::int16_t grey = PixelLuminance(static_cast<std::int32_t>(row[x]));
                     if (grey < 0 || grey > 255) {
-                        columns_.clear();
+                        grey_.Levels.clear();
                         return false;
                     }
                     out[x] = static_cast<std::uint8_t>(grey);
@@ -81,7 +81,7 @@ bool SourceReader::BuildColumns() {
             }
         }
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* out = columns_.data() + static_cast<std::size_t>(x) * height + y0;
+            std::uint8_t* out = grey_.Levels.data() + static_cast<std::size_t>(x) * height + y0;
             const std::uint8_t* in = band.data() + x;
             for (int i = 0; i < rows; ++i)
                 out[i] = in[static_cast<std::size_t>(i) * width];

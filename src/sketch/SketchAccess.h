@@ -17,8 +17,9 @@ namespace sketch::detail {
 
 class SourceReader {
 public:
-    explicit SourceReader(SketchServices& services)
-        : services_(services) { }
+    SourceReader(SketchServices& services, GreyColumns& grey)
+        : services_(services)
+        , grey_(grey) { }
 
     // Takes the source view again; call at the start and after every yield.
     void Refresh();
@@ -43,14 +44,8 @@ private:
     bool BuildColumns();
 
     SketchServices& services_;
+    GreyColumns& grey_;
     SourcePixels view_;
-    // Grey levels of the viewed source, column by column, made when a column pass first needs
-    // them and kept while the view stays the same picture.
-    std::vector<std::uint8_t> columns_;
-    bool columnsValid_ = false;
-    // False when the picture holds values whose grey level is outside 0..255.
-    bool columnsUsable_ = false;
-    SourcePixels columnsOf_;
 };
 
 class ResultWriter {
@@ -117,8 +112,8 @@ struct Access {
     ResultWriter Result;
     EffectReader Effect;
 
-    explicit Access(SketchServices& services)
-        : Source(services)
+    Access(SketchServices& services, GreyColumns& grey)
+        : Source(services, grey)
         , Result(services)
         , Effect(services) { }
     void Refresh() {

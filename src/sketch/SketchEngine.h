@@ -7,11 +7,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sketch {
 
 // Scan coordinates are 16-bit: a source wider or taller than this is refused.
 inline constexpr int MaxSketchDimension = 32767;
+
+// The source's grey levels column by column, made from the window's source view when a run
+// first needs them and kept, between runs too, while the view shows the same picture (same
+// pixels, size, stride and Generation). Only the engine reads or writes it.
+struct GreyColumns {
+    std::vector<std::uint8_t> Levels;
+    SourcePixels Of;
+    bool Made = false;
+    // False when the picture holds values whose grey level lies outside 0..255.
+    bool Usable = false;
+};
 
 // The run variables the window keeps between runs. The window clears CancelRequested before a
 // run and sets it to cancel; the engine sets the rest afresh at every run.
@@ -26,6 +38,7 @@ struct SketchRunState {
     std::int16_t B = 0;
     // Pattern 2's colour to set.
     std::uint32_t Colour = 0;
+    GreyColumns Grey;
 };
 
 enum class SketchOutcome {

@@ -76,7 +76,7 @@ SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
     if (!width || !height)
         return TooLargeResult();
 
-    Access access(services);
+    Access access(services, state.Grey);
     CommonStart(services, state, *width + *height);
     access.Refresh();
 

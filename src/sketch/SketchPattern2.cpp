@@ -40,7 +40,7 @@ SketchResult SketchPattern2(SketchServices& services, SketchRunState& state) {
     if (!width || !ScanDimension(size.Height))
         return TooLargeResult();
 
-    Access access(services);
+    Access access(services, state.Grey);
     CommonStart(services, state, *width);
     access.Refresh();
 

@@ -362,6 +362,20 @@ TEST_P(Sketch, FastViewsGiveTheSameRunAsPixelAccess) {
     }
 }
 
+TEST_P(Sketch, KeptGreyLevelsAreRenewedWhenThePictureChanges) {
+    fake_.Background = platform::Rgb(1, 2, 3);
+    UseGrey({ { 200, 0 }, { 0, 0 } });
+    fake_.Effect = 11; // threshold 100
+    RunTwo();
+    EXPECT_EQ(fake_.ResultPicture(), (Picture { "o#", ".." }));
+    // New content in the same buffer, as a reduction into the same pane may leave it.
+    fake_.Source[0] = platform::Rgb(0, 0, 0);
+    fake_.Source[1] = platform::Rgb(255, 255, 255);
+    ++fake_.SourceGeneration;
+    RunTwo();
+    EXPECT_EQ(fake_.ResultPicture(), (Picture { "#o", ".." }));
+}
+
 TEST(SketchCaption, BlankForTheSign) {
     EXPECT_EQ(PercentCaption(37), " 37%");
     EXPECT_EQ(PercentCaption(0), " 0%");
