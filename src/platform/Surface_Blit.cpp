@@ -1,7 +1,9 @@
 // Block copies between surfaces: one to one, point-sampled stretch, and bottom-up pixel buffers.
 #include "Surface.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -11,6 +13,19 @@ void Surface::BitBlt(int x, int y, int w, int h, const Surface& src, int sx, int
     if (&src == this) {
         const Surface snapshot = *this;
         BitBlt(x, y, w, h, snapshot, sx, sy);
+        return;
+    }
+    if (monochrome_ == src.monochrome_) {
+        // Same kind: clip once and copy whole rows.
+        int left = std::max({ 0, x, x - sx });
+        int right = std::min({ width_, x + w, x + (src.width_ - sx) });
+        int top = std::max({ 0, y, y - sy });
+        int bottom = std::min({ height_, y + h, y + (src.height_ - sy) });
+        if (left >= right || top >= bottom)
+            return;
+        for (int dy = top; dy < bottom; ++dy)
+            std::memcpy(Row(dy) + left, src.Row(dy - y + sy) + (left - x + sx),
+                static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
         return;
     }
     for (int row = 0; row < h; ++row) {
