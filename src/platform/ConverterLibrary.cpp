@@ -64,9 +64,8 @@ ConverterLibrary& ConverterLibrary::Standard() {
 
 bool ConverterLibrary::Load() {
     std::lock_guard lock(mutex_);
-    if (tried_)
-        return function_ != nullptr;
-    tried_ = true;
+    if (function_ != nullptr)
+        return true;
     std::string reasons;
     for (const std::string& path : candidates_) {
         if (path.empty() || path.front() != '/')

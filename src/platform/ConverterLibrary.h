@@ -29,8 +29,9 @@ public:
     // The standard places, absolute, in search order.
     static std::vector<std::string> StandardCandidatePaths();
 
-    // Loads the library and finds ConvertBMPtoJPG, once; later calls give the first answer.
-    // False when no candidate could be loaded or it lacks the function; LoadError() says why.
+    // Loads the library and finds ConvertBMPtoJPG. Once loaded it stays loaded; after a failure
+    // the next call tries again (the library may have been installed meanwhile). False when no
+    // candidate could be loaded or it lacks the function; LoadError() says why.
     bool Load();
     std::string LoadError() const;
     // The path the library was loaded from; empty until loaded.
@@ -54,7 +55,6 @@ private:
 
     std::vector<std::string> candidates_;
     mutable std::mutex mutex_;
-    bool tried_ = false;
     void* handle_ = nullptr;
     Function function_ = nullptr;
     std::string loadedPath_;

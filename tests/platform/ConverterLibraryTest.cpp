@@ -61,6 +61,18 @@ TEST(ConverterLoading, MissingLibraryIsAClearErrorEveryTime) {
     EXPECT_EQ(result.Message, library.LoadError());
 }
 
+TEST(ConverterLoading, LibraryInstalledAfterAFailureIsFound) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libquilmarrow.so");
+    ConverterLibrary library({ path.toStdString() });
+    EXPECT_FALSE(library.Load());
+    ConverterLibrary& built = ConverterLibrary::Standard();
+    ASSERT_TRUE(built.Load()) << built.LoadError();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(built.LoadedPath()), path));
+    EXPECT_TRUE(library.Load()) << library.LoadError();
+    EXPECT_EQ(library.LoadedPath(), path.toStdString());
+}
+
 TEST(ConverterLoading, LibraryWithoutTheFunctionIsRefused) {
     // Any shared library lacking ConvertBMPtoJPG will do; the C library is always there.
     ConverterLibrary library({ "/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6" });
