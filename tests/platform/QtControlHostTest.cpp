@@ -430,18 +430,32 @@ TEST_F(QtHostFixture, PropertyChangesReachTheCallback) {
     EXPECT_EQ(changed, (std::vector<std::string> { "Value" }));
 }
 
+// Shortcuts that were replaced are switched off at once and deleted later.
+static std::vector<QShortcut*> ActiveShortcuts(QWidget& host) {
+    std::vector<QShortcut*> active;
+    for (QShortcut* s : host.findChildren<QShortcut*>())
+        if (s->isEnabled())
+            active.push_back(s);
+    return active;
+}
+
 TEST_F(QtHostFixture, AccessKeyFocusesAndNotifiesTheControl) {
     form.show();
     host->SetAccessKeys("ox");
-    auto shortcuts = host->findChildren<QShortcut*>();
+    auto shortcuts = ActiveShortcuts(*host);
     ASSERT_EQ(shortcuts.size(), 2);
     EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::ALT | Qt::Key_O));
     emit shortcuts[1]->activated();
     EXPECT_EQ(control->Log, (std::vector<std::string> { "key 120" }));
     EXPECT_EQ(form.focusWidget(), host);
 
+    // A repeated key, a blank and the bytes of a multi-byte character declare nothing more.
+    host->SetAccessKeys("oO \xE3\x81\x82");
+    ASSERT_EQ(ActiveShortcuts(*host).size(), 1);
+    EXPECT_EQ(ActiveShortcuts(*host)[0]->key(), QKeySequence(Qt::ALT | Qt::Key_O));
+
     host->SetAccessKeys("");
-    EXPECT_TRUE(host->findChildren<QShortcut*>().empty());
+    EXPECT_TRUE(ActiveShortcuts(*host).empty());
 }
 
 TEST_F(QtHostFixture, InjectedPressArrivesThroughTheQueue) {

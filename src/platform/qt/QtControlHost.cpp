@@ -283,14 +283,27 @@ void QtControlHost::SetAccessKeys(const std::string& keys) {
     if (keys == accessKeys_)
         return;
     accessKeys_ = keys;
-    for (QShortcut* old : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+    // The caption (and so the keys) may change inside an access-key handler, while the old
+    // shortcut is still emitting: it is switched off now and deleted later.
+    for (QShortcut* old : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (old->isEnabled()) {
+            old->setEnabled(false);
+            old->deleteLater();
+        }
+    }
+    std::string declared;
     for (char key : keys) {
-        char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
-        auto* shortcut
-            = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier,
-                                static_cast<Qt::Key>(std::toupper(static_cast<unsigned char>(key))))),
-                this);
+        auto code = static_cast<unsigned char>(key);
+        // Only printable ASCII characters have a key of their own (a byte of a multi-byte
+        // UTF-8 character has none); each key is declared once.
+        if (code <= 0x20 || code >= 0x7F)
+            continue;
+        char lower = static_cast<char>(std::tolower(code));
+        if (declared.find(lower) != std::string::npos)
+            continue;
+        declared += lower;
+        auto* shortcut = new QShortcut(
+            QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(std::toupper(code)))), this);
         shortcut->setContext(Qt::WindowShortcut);
         // Two controls with the same key: Qt reports each press as ambiguous and cycles
         // through them, one per press.
