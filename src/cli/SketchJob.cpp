@@ -22,8 +22,9 @@ platform::Surface SketchPicture(const platform::Surface& picture, const SketchSe
     if (settings.Reduce != 100)
         reduced = ReduceForDisplay(picture, settings.Reduce, PaneBackground);
     const platform::Surface& source = settings.Reduce != 100 ? reduced : picture;
+    // A new surface is white, the result pane's background; the engine clears it at its start.
+    static_assert(PaneBackground == platform::White);
     platform::Surface result(source.Width(), source.Height());
-    result.Clear(PaneBackground);
     SurfaceSketchServices services(source, result, settings.Effect, PaneBackground);
     services.OnProgress(progress);
     sketch::SketchRunState state;
