@@ -114,6 +114,22 @@ QByteArray WithUint32(QByteArray bytes, int at, std::uint32_t value) {
     return bytes;
 }
 
+// The GIF's screen and first image descriptor with another size.
+QByteArray GifClaiming(int width, int height) {
+    QByteArray bytes = ReadFixture("tiny.gif");
+    auto put16 = [&bytes](int at, int value) {
+        bytes[at] = static_cast<char>(value);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+    };
+    put16(6, width);
+    put16(8, height);
+    const int image = bytes.indexOf(',');
+    EXPECT_GT(image, 0);
+    put16(image + 5, width);
+    put16(image + 7, height);
+    return bytes;
+}
+
 // The JPEG's frame header (SOF0) with another size.
 QByteArray JpegClaiming(int width, int height) {
     QByteArray bytes = ReadFixture("tiny.jpg");
@@ -150,6 +166,7 @@ TEST_F(PictureFileTest, BadFilesGiveTheirErrorAndNoImage) {
             PictureError::TooLarge },
         { "JPEG claiming 60000 x 60000", JpegClaiming(60000, 60000), PictureError::TooLarge },
         { "JPEG claiming 40000 x 10", JpegClaiming(40000, 10), PictureError::TooLarge },
+        { "GIF claiming 60000 x 60000", GifClaiming(60000, 60000), PictureError::TooLarge },
         { "JPEG claiming 10001 x 10000", JpegClaiming(10001, 10000), PictureError::TooLarge },
     };
     for (const Case& c : cases) {
