@@ -48,14 +48,16 @@ public:
         SetSource(static_cast<int>(rows.empty() ? 0 : rows[0].size()), static_cast<int>(rows.size()), pixels);
     }
     void SetSource(int width, int height, const std::vector<std::uint32_t>& pixels) {
-        Source = pixels; // a new allocation
+        // Always a new allocation, the old one freed: a view kept past a yield reads freed memory.
+        std::vector<std::uint32_t>(pixels.begin(), pixels.end()).swap(Source);
         SourceWidth = width;
         SourceHeight = height;
         ++SourceGeneration;
     }
     void ResizeResult(int width, int height) {
-        Result.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Background);
-        Result.shrink_to_fit();
+        std::vector<std::uint32_t>(
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Background)
+            .swap(Result);
         ResultWidth = width;
         ResultHeight = height;
     }
