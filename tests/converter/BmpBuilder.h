@@ -13,7 +13,7 @@ struct Rgb {
     std::uint8_t R, G, B;
 };
 
-struct Spec {
+struct Layout {
     int Width = 4;
     int Height = 3;
     int BitCount = 24;
@@ -33,7 +33,7 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 }
 
 // pixel(x, y) with y = 0 the top row.
-inline std::vector<std::uint8_t> Build(const Spec& s, const std::function<Rgb(int, int)>& pixel) {
+inline std::vector<std::uint8_t> Build(const Layout& s, const std::function<Rgb(int, int)>& pixel) {
     const std::size_t bytesPerPixel = static_cast<std::size_t>(s.BitCount) / 8;
     const std::size_t stride = (s.Width * bytesPerPixel + 3) / 4 * 4;
     const std::size_t offset = 14 + s.InfoSize + (s.Masks ? 12 : 0);

@@ -45,16 +45,16 @@ protected:
 
 struct LayoutCase {
     const char* Name;
-    testbmp::Spec Spec;
+    testbmp::Layout Bitmap;
 };
 
 class JpegRoundTrip : public ConverterTest, public ::testing::WithParamInterface<LayoutCase> { };
 
 TEST_P(JpegRoundTrip, DecodesToTheSameSizeAndColours) {
-    testbmp::Spec spec = GetParam().Spec;
-    spec.Width = 32;
-    spec.Height = 32;
-    testbmp::Save(Path("in.bmp"), testbmp::Build(spec, Quadrants));
+    testbmp::Layout layout = GetParam().Bitmap;
+    layout.Width = 32;
+    layout.Height = 32;
+    testbmp::Save(Path("in.bmp"), testbmp::Build(layout, Quadrants));
 
     ASSERT_EQ(ConvertBMPtoJPG(Path("in.bmp").c_str(), Path("out.jpg").c_str(), -1, 90, -1), QM_OK);
 
@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, JpegRoundTrip,
 TEST_F(ConverterTest, OddSizesKeepTheirSize) {
     for (auto [w, h] : { std::pair { 1, 1 }, { 37, 23 }, { 3, 1 }, { 1, 17 } }) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        testbmp::Spec spec;
-        spec.Width = w;
-        spec.Height = h;
-        testbmp::Save(Path("odd.bmp"), testbmp::Build(spec, [](int x, int y) {
+        testbmp::Layout layout;
+        layout.Width = w;
+        layout.Height = h;
+        testbmp::Save(Path("odd.bmp"), testbmp::Build(layout, [](int x, int y) {
             return Rgb { static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11), 128 };
         }));
         ASSERT_EQ(ConvertBMPtoJPG(Path("odd.bmp").c_str(), Path("odd.jpg").c_str(), -1, 90, -1), QM_OK);
@@ -94,10 +94,10 @@ TEST_F(ConverterTest, OddSizesKeepTheirSize) {
 }
 
 TEST_F(ConverterTest, NumericArgumentsSelectTheEncoding) {
-    testbmp::Spec spec;
-    spec.Width = 64;
-    spec.Height = 48;
-    testbmp::Save(Path("in.bmp"), testbmp::Build(spec, [](int x, int y) {
+    testbmp::Layout layout;
+    layout.Width = 64;
+    layout.Height = 48;
+    testbmp::Save(Path("in.bmp"), testbmp::Build(layout, [](int x, int y) {
         return Rgb { static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>((x ^ y) * 5),
             static_cast<std::uint8_t>(y * 5) };
     }));
@@ -148,10 +148,10 @@ TEST_F(ConverterTest, InvalidArgumentsWriteNothing) {
 
 // A bitmap header with chosen fields, optionally cut short.
 std::vector<std::uint8_t> Damaged(const std::function<void(std::vector<std::uint8_t>&)>& edit) {
-    testbmp::Spec spec;
-    spec.Width = 8;
-    spec.Height = 8;
-    auto bytes = testbmp::Build(spec, Quadrants);
+    testbmp::Layout layout;
+    layout.Width = 8;
+    layout.Height = 8;
+    auto bytes = testbmp::Build(layout, Quadrants);
     edit(bytes);
     return bytes;
 }
@@ -244,10 +244,10 @@ TEST_F(ConverterTest, ReadOnlyFolderLeavesNothing) {
 TEST_F(ConverterTest, WriteFailingMidwayLeavesNoPartialFile) {
     // A file-size limit makes the JPEG write fail part of the way through, as a full disk
     // would; the old file at the destination must survive.
-    testbmp::Spec spec;
-    spec.Width = 256;
-    spec.Height = 256;
-    testbmp::Save(Path("in.bmp"), testbmp::Build(spec, [](int x, int y) {
+    testbmp::Layout layout;
+    layout.Width = 256;
+    layout.Height = 256;
+    testbmp::Save(Path("in.bmp"), testbmp::Build(layout, [](int x, int y) {
         const unsigned v = static_cast<unsigned>(x * 2654435761u ^ y * 40503u);
         return Rgb { static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
             static_cast<std::uint8_t>(v >> 16) };
