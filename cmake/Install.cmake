@@ -1,0 +1,17 @@
+# What `cmake --install` adds beside the programs, so that Quillmarrow appears in the desktop's
+# menu: the freedesktop desktop entry and the window's icon in the hicolor theme.
+#
+# The programs and the converter are installed next to their targets: quillmarrow and
+# quillmarrow-sketch into bin/, libquilmarrow.so into lib/quillmarrow/, which is where the
+# program looks for it (../lib/quillmarrow from its own folder). That relative place only
+# holds while the programs stay in bin/.
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
+    message(WARNING "CMAKE_INSTALL_BINDIR is ${CMAKE_INSTALL_BINDIR}: the installed program looks for "
+        "its converter in ../lib/quillmarrow beside that folder and will not find it")
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The icon the window shows is the one the menu shows.
+install(FILES ${PROJECT_SOURCE_DIR}/src/app/resources/quillmarrow.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
