@@ -42,6 +42,11 @@ int PaneSketchServices::EffectIndex() {
     return window_.hsDif->Value();
 }
 
+const int* PaneSketchServices::EffectIndexValue() {
+    effectIndex_ = window_.hsDif->Value();
+    return &effectIndex_;
+}
+
 void PaneSketchServices::SetPercentCaption(const std::string& caption) {
     window_.lblPercent->setText(QString::fromStdString(caption));
 }

@@ -22,6 +22,8 @@ public:
     sketch::ResultPixels ResultBuffer() override;
     void ResultChanged(const platform::Rect& area) override;
     int EffectIndex() override;
+    // A copy of hsDif's Value taken now: nothing can move the bar until the next yield.
+    const int* EffectIndexValue() override;
     void SetPercentCaption(const std::string& caption) override;
     void SetProgressValue(int value) override;
     void SetProgressVisible(bool visible) override;
@@ -32,6 +34,7 @@ public:
 
 private:
     Quillmarrow_m& window_;
+    int effectIndex_ = 0;
 };
 
 } // namespace app
