@@ -37,10 +37,12 @@ public:
     // no view or x is outside it (then use Pixel()).
     const std::uint8_t* LuminanceColumn(int x, int& rows);
 
-    // Row y of the source's pixels and its width; null as for LuminanceColumn.
-    const std::uint32_t* Row(int y, int& width) const;
+    // Grey levels of row y, left to right, and how many there are; null as for LuminanceColumn.
+    const std::uint8_t* LuminanceRow(int y, int& width);
 
 private:
+    // Makes grey_ for the current view unless it is already for it; false when unusable.
+    bool EnsureGrey();
     bool BuildColumns();
 
     SketchServices& services_;

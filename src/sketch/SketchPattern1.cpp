@@ -40,17 +40,15 @@ void ColumnPass(SketchRunState& state, Access& access, int x, int height) {
 // Row y, each pixel against the one to its right, for x from 0 to width - 2.
 void RowPass(SketchRunState& state, Access& access, int y, int width) {
     int rowWidth = 0;
-    const std::uint32_t* row = access.Source.Row(y, rowWidth);
+    const std::uint8_t* row = access.Source.LuminanceRow(y, rowWidth);
     int x = 0;
     int a = 0;
     int b = 0;
     if (row != nullptr) {
         const int inside = std::min(width - 1, rowWidth - 1);
-        if (inside > 0)
-            b = PixelLuminance(static_cast<std::int32_t>(row[0]));
         for (; x < inside; ++x) {
-            a = b;
-            b = PixelLuminance(static_cast<std::int32_t>(row[x + 1]));
+            a = row[x];
+            b = row[x + 1];
             if (std::abs(a - b) > access.Effect.Read())
                 access.Result.Set(x, y, platform::Black);
         }
