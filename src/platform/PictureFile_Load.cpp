@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -148,18 +149,20 @@ bool JpegIsComplete(const QByteArray& data) {
             // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart
             // marker, more 0xFF fill, or the next marker.
             while (i + 1 < n) {
-                if (p[i] == 0xFF) {
-                    const unsigned char next = p[i + 1];
-                    if (next == 0xFF) {
-                        ++i;
-                        continue;
-                    }
-                    if (next != 0x00 && (next < 0xD0 || next > 0xD7))
-                        break;
-                    i += 2;
+                const void* found = std::memchr(p + i, 0xFF, n - 1 - i);
+                if (found == nullptr) {
+                    i = n;
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - p);
+                const unsigned char next = p[i + 1];
+                if (next == 0xFF) {
+                    ++i;
                     continue;
                 }
-                ++i;
+                if (next != 0x00 && (next < 0xD0 || next > 0xD7))
+                    break;
+                i += 2;
             }
             if (i + 1 >= n)
                 return false;
@@ -275,17 +278,19 @@ void CopyIntoSurface(QImage& image, Surface& surface, Color background) {
     surface.Resize(width, height, background);
     std::uint32_t* out = surface.Bits();
     if (!image.hasAlphaChannel()) {
-        // One pass from Qt's 0xFFRRGGBB words (what its JPEG and BMP readers give) to the
-        // surface's 0x00BBGGRR, rather than a format conversion and a copy.
-        if (image.format() != QImage::Format_RGB32)
-            image.convertTo(QImage::Format_RGB32);
+        // Qt's own vector code reorders the bytes to R, G, B, X: as a little-endian word that
+        // is the surface's 0x00BBGGRR once the fourth byte is cleared.
+        image.convertTo(QImage::Format_RGBX8888);
         for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
             std::uint32_t* row = out + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = in[x];
-                row[x] = ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-            }
+            // Blocks of a fixed length, which the compiler turns into vector code.
+            int x = 0;
+            for (; x + 8 <= width; x += 8)
+                for (int k = 0; k < 8; ++k)
+                    row[x + k] = in[x + k] & 0x00FFFFFFu;
+            for (; x < width; ++x)
+                row[x] = in[x] & 0x00FFFFFFu;
         }
         return;
     }
