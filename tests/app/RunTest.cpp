@@ -192,6 +192,18 @@ TEST_F(RunCancel, ClosingTheWindowDuringARunWritesSettingsAndStopsIt) {
     EXPECT_NE(ReadWholeFile(SettingsFile()).find("Dif= 33\n"), std::string::npos);
 }
 
+TEST_F(RunCancel, EndButtonDuringARunEndsTheProgramAfterWritingSettings) {
+    app::Quillmarrow_m& w = Loaded(Noise(10, 6, 13), 44);
+    onYield_ = [&](int step) {
+        if (step == 3)
+            w.cmd_End_Click();
+    };
+    w.cmd_Start_Click();
+    EXPECT_EQ(yields_, 3) << "the run stops at its next yield";
+    EXPECT_EQ(endCalls_, 1);
+    EXPECT_NE(ReadWholeFile(SettingsFile()).find("Dif= 44\n"), std::string::npos);
+}
+
 using RunDuringYield = RunFixture;
 
 TEST_F(RunDuringYield, EffectIndexMovedDuringTheRunAppliesToTheRest) {
