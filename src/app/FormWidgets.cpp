@@ -2,6 +2,7 @@
 
 #include "Surface.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -26,7 +27,8 @@ void SetBackColor(QWidget* widget, platform::Color color) {
 
 SunkenPictureBox::SunkenPictureBox(QWidget* parent, platform::Color backColor)
     : QWidget(parent)
-    , inner_(new QWidget(this)) {
+    , inner_(new QWidget(this))
+    , backColor_(backColor) {
     SetBackColor(this, backColor);
     SetBackColor(inner_, backColor);
     inner_->move(Border, Border);
@@ -35,17 +37,18 @@ SunkenPictureBox::SunkenPictureBox(QWidget* parent, platform::Color backColor)
 void SunkenPictureBox::resizeEvent(QResizeEvent*) {
     inner_->setGeometry(
         Border, Border, std::max(0, width() - 2 * Border), std::max(0, height() - 2 * Border));
+    // The edge comes from the platform's own 3-D edge routine, drawn once per size.
+    platform::Surface edge(width(), height());
+    edge.Clear(platform::TranslateColorOrBlack(backColor_));
+    edge.DrawEdge(edge.Bounds(), platform::EDGE_SUNKEN, platform::BF_RECT);
+    edge_ = QImage(reinterpret_cast<const uchar*>(edge.Bits()), edge.Width(), edge.Height(), edge.Width() * 4,
+        QImage::Format_RGBX8888)
+                .copy();
 }
 
-void SunkenPictureBox::paintEvent(QPaintEvent*) {
-    // The edge is drawn by the platform's own 3-D edge routine, then shown.
-    platform::Surface edge(width(), height());
-    edge.Clear(platform::TranslateColorOrBlack(platform::Rgb(0xE0, 0xE0, 0xE0)));
-    edge.DrawEdge(edge.Bounds(), platform::EDGE_SUNKEN, platform::BF_RECT);
-    const QImage view(reinterpret_cast<const uchar*>(edge.Bits()), edge.Width(), edge.Height(),
-        edge.Width() * 4, QImage::Format_RGBX8888);
+void SunkenPictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, view);
+    painter.drawImage(event->rect().topLeft(), edge_, event->rect());
 }
 
 RectangleShape::RectangleShape(QWidget* parent, platform::Color borderColor)

@@ -5,6 +5,7 @@
 
 #include "Color.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace app {
@@ -24,6 +25,9 @@ protected:
 
 private:
     QWidget* inner_;
+    platform::Color backColor_;
+    // The border as drawn for the current size.
+    QImage edge_;
 };
 
 // A one-pixel rectangle outline along the widget's edges; the inside stays transparent and
