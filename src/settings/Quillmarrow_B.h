@@ -60,7 +60,8 @@ const std::string& SettingsFile();
 // Points the module at another settings file (tests use a temporary one).
 void SetSettingsFile(std::string path);
 // The rule itself: programFolder/Quilmarrow.ini when programFolder is writable, else the file in
-// the configuration folder (created as needed) from xdgConfigHome (used when absolute) or home.
+// the configuration folder (created as needed) from xdgConfigHome (used when absolute) or home;
+// with neither, the program folder's file all the same (reads find nothing, writes fail).
 std::string LocateSettingsFile(const std::string& programFolder, const char* xdgConfigHome, const char* home);
 
 // "Dif" text read as a decimal number with blanks around it allowed, rounded down to a whole

@@ -376,6 +376,28 @@ TEST_P(Sketch, KeptGreyLevelsAreRenewedWhenThePictureChanges) {
     EXPECT_EQ(fake_.ResultPicture(), (Picture { "#o", ".." }));
 }
 
+TEST_P(Sketch, ValuesWithATopByteAreReadByTheGeneralRule) {
+    // Not plain colours: a grey level of their low bytes (top byte 1), or a negative one (top
+    // bit set), which the kept byte levels cannot hold.
+    for (std::uint32_t odd : { 0x01FFFFFFu, 0x80000005u, 0xFFFFFF01u }) {
+        SCOPED_TRACE(odd);
+        std::vector<std::uint32_t> pixels = { platform::Rgb(90, 90, 90), odd, platform::Rgb(10, 10, 10), 0u,
+            platform::Rgb(200, 200, 200), odd };
+        auto run = [&](TestSketchServices& fake, bool patternOne) {
+            fake.SetSource(3, 2, pixels);
+            fake.MatchResultToSource();
+            fake.Effect = 5;
+            SketchRunState state;
+            patternOne ? SketchPattern1(fake, state) : SketchPattern2(fake, state);
+            return fake.ResultPicture();
+        };
+        for (bool patternOne : { true, false }) {
+            TestSketchServices plain;
+            EXPECT_EQ(run(fake_, patternOne), run(plain, patternOne));
+        }
+    }
+}
+
 TEST(SketchCaption, BlankForTheSign) {
     EXPECT_EQ(PercentCaption(37), " 37%");
     EXPECT_EQ(PercentCaption(0), " 0%");
