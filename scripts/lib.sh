@@ -11,7 +11,7 @@ REQUIRED_PACKAGES=(
     libturbojpeg0-dev libjpeg62-turbo-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
-    xvfb xauth xdotool
+    xvfb xauth xdotool python3
 )
 
 ensure_packages() {

@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""End-to-end test: install the build into a temporary prefix, start the installed program
+on a private Xvfb server and use it with real X input, then check what it wrote.
+
+  1. cmake --install BUILD --prefix TMP/prefix, and the installed tree's files.
+  2. quillmarrow from TMP/prefix/bin, HOME and XDG_CONFIG_HOME in TMP: open the picture
+     through ﾌｧｲﾙ > 開く... (path typed into the dialog), ﾊﾟﾀｰﾝ②, hsDif's right arrow three
+     times (10 -> 13), ｽﾀｰﾄ, wait for the end, save as BMP and as JPEG through the save dialogs,
+     close the window with WM_DELETE_WINDOW (what its close box sends).
+  3. The BMP equals quillmarrow-sketch's output for the same settings byte for byte; the JPEG
+     decodes to the picture's size and shows the same sketch; the settings file holds
+     IMG_PATH, Dif and PUT_PATH; the JPEG converter was loaded from the installed tree.
+
+With --screenshots DIR it also writes DIR/open.png and DIR/finished.png (the window with the
+photograph open, and with its sketch finished). Exit code 0 on success, 1 on a failed check.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from picture_checks import decode_jpeg, mean_difference, read_bmp24  # noqa: E402
+from quillmarrow_ui import BACKGROUND, QuillmarrowWindow  # noqa: E402
+from xsession import XSession  # noqa: E402
+
+PATTERN = 2
+EFFECT_AT_START = 10  # no settings file yet
+ARROW_CLICKS = 3
+EFFECT = EFFECT_AT_START + ARROW_CLICKS
+
+INSTALLED_FILES = [
+    "bin/quillmarrow",
+    "bin/quillmarrow-sketch",
+    "lib/quillmarrow/libquilmarrow.so",
+    "share/applications/quillmarrow.desktop",
+    "share/icons/hicolor/32x32/apps/quillmarrow.png",
+]
+
+
+class CheckFailed(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise CheckFailed(message)
+
+
+def step(text):
+    print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
+
+
+def install(build_dir, prefix):
+    step(f"cmake --install {build_dir} --prefix {prefix}")
+    result = subprocess.run(
+        ["cmake", "--install", build_dir, "--prefix", prefix], capture_output=True, text=True, timeout=300
+    )
+    check(result.returncode == 0, f"cmake --install failed:\n{result.stdout}\n{result.stderr}")
+    for relative in INSTALLED_FILES:
+        check(os.path.isfile(os.path.join(prefix, relative)), f"the install has no {relative}")
+    for program in ("bin/quillmarrow", "bin/quillmarrow-sketch"):
+        check(os.access(os.path.join(prefix, program), os.X_OK), f"{program} is not executable")
+    entry = read_desktop_entry(os.path.join(prefix, "share/applications/quillmarrow.desktop"))
+    check(entry.get("Type") == "Application", "the desktop entry is not of Type=Application")
+    check(entry.get("Exec", "").split()[0] == "quillmarrow", f"the desktop entry runs {entry.get('Exec')!r}")
+    check(entry.get("Icon") == "quillmarrow", f"the desktop entry names the icon {entry.get('Icon')!r}")
+
+
+def read_desktop_entry(path):
+    entry = {}
+    group = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                group = line
+            elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                entry[key.strip()] = value.strip()
+    return entry
+
+
+def read_settings(path):
+    """The keys of [Section] in file order, as (key, value) pairs."""
+    pairs = []
+    section = None
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("["):
+                section = line.strip()
+            elif section == "[Section]" and "=" in line:
+                key, value = line.split("=", 1)
+                pairs.append((key, value))
+    return pairs
+
+
+def wait_for_file(path, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while not os.path.isfile(path):
+        check(time.monotonic() < deadline, f"{path} was not written within {timeout} s")
+        time.sleep(0.1)
+
+
+def run_program(args, session, work, picture, screenshots):
+    prefix = os.path.join(work, "prefix")
+    home = os.path.join(work, "home")
+    runtime = os.path.join(work, "runtime")
+    pictures = os.path.join(work, "pictures")
+    out = os.path.join(work, "out")
+    for folder in (home, runtime, pictures, out, os.path.join(work, "ld")):
+        os.makedirs(folder, exist_ok=True)
+    os.chmod(runtime, 0o700)
+    opened = os.path.join(pictures, os.path.basename(picture))
+    shutil.copyfile(picture, opened)
+
+    env = session.environment()
+    env.update(
+        HOME=home,
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_RUNTIME_DIR=runtime,
+        LANG="C.UTF-8",
+        # The dynamic loader lists every file it opens: the proof of which converter was used.
+        LD_DEBUG="files",
+        LD_DEBUG_OUTPUT=os.path.join(work, "ld", "quillmarrow"),
+    )
+    env.pop("LC_ALL", None)
+    log = open(os.path.join(work, "quillmarrow.log"), "wb")
+    step(f"starting {prefix}/bin/quillmarrow on {session.display}")
+    process = subprocess.Popen(
+        [os.path.join(prefix, "bin", "quillmarrow")], cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT
+    )
+    try:
+        window = QuillmarrowWindow(session, process)
+        step(f"window {window.window:#x} at {window.left},{window.top} {window.width}x{window.height}, "
+             f"client from y={window.client_top}")
+
+        step(f"opening {opened} through the open dialog")
+        window.open_file(opened)
+        window.park_pointer()
+        window.wait_until_pane_shows_picture()
+        if screenshots:
+            time.sleep(0.5)
+            shoot(session, window, os.path.join(screenshots, "open.png"))
+
+        step(f"pattern {PATTERN}, hsDif right arrow x{ARROW_CLICKS}")
+        window.choose_pattern(PATTERN)
+        window.click_hs_dif_arrow(right=True, times=ARROW_CLICKS)
+        window.park_pointer()
+        time.sleep(0.3)
+        clear_before = window.grab(window.cmd_clear())
+
+        step("ｽﾀｰﾄ")
+        window.start()
+        window.park_pointer()
+        window.wait_until_finished(clear_before, timeout=args.run_timeout)
+        step("the run has finished")
+        pane = window.grab((*window.pane_origin(1), 64, 64))
+        check(any(pane.pixel(x, y) != BACKGROUND for x in range(64) for y in range(64)),
+              "the result pane shows nothing after the run")
+        if screenshots:
+            time.sleep(0.5)
+            shoot(session, window, os.path.join(screenshots, "finished.png"))
+
+        bmp = os.path.join(out, "sketch.bmp")
+        jpg = os.path.join(out, "sketch.jpg")
+        step(f"saving {bmp}")
+        window.save_bmp(bmp)
+        wait_for_file(bmp)
+        step(f"saving {jpg}")
+        window.save_jpg(jpg)
+        wait_for_file(jpg)
+
+        step("closing the window (WM_DELETE_WINDOW)")
+        code = window.close_by_close_box()
+        check(code == 0, f"the program ended with code {code}")
+    except BaseException:
+        try:
+            session.grab().save_png(os.path.join(work, "failure.png"))
+            print(f"screen at the failure: {os.path.join(work, 'failure.png')}", file=sys.stderr)
+        except Exception as error:  # the screen itself may be what failed
+            print(f"no screenshot of the failure: {error}", file=sys.stderr)
+        raise
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        log.close()
+    return opened, out
+
+
+def shoot(session, window, path):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    session.grab(window.left, window.top, window.width, window.height).save_png(path)
+    step(f"screenshot {path}")
+
+
+def check_results(work, opened, out):
+    prefix = os.path.join(work, "prefix")
+    bmp = os.path.join(out, "sketch.bmp")
+    jpg = os.path.join(out, "sketch.jpg")
+
+    reference = os.path.join(work, "reference.bmp")
+    step(f"quillmarrow-sketch --pattern {PATTERN} --effect {EFFECT}")
+    result = subprocess.run(
+        [os.path.join(prefix, "bin", "quillmarrow-sketch"), "--pattern", str(PATTERN), "--effect", str(EFFECT),
+         opened, reference],
+        capture_output=True, text=True, timeout=120, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+    )
+    check(result.returncode == 0, f"quillmarrow-sketch failed ({result.returncode}): {result.stderr}")
+    with open(bmp, "rb") as a, open(reference, "rb") as b:
+        saved, expected = a.read(), b.read()
+    if saved != expected:
+        width, height, rgb = read_bmp24(bmp)
+        ref_width, ref_height, ref_rgb = read_bmp24(reference)
+        detail = f"{width}x{height} against {ref_width}x{ref_height}"
+        if (width, height) == (ref_width, ref_height):
+            differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i : i + 3] != ref_rgb[i : i + 3])
+            detail += f", {differing} pixels differ"
+        raise CheckFailed(f"the saved BMP is not the companion's output for the same settings ({detail})")
+    step("the saved BMP equals the companion's, byte for byte")
+
+    width, height, sketch = read_bmp24(bmp)
+    jpeg_width, jpeg_height, jpeg_rgb = decode_jpeg(jpg)
+    check((jpeg_width, jpeg_height) == (width, height),
+          f"the JPEG is {jpeg_width}x{jpeg_height}, the result {width}x{height}")
+    difference = mean_difference(jpeg_rgb, sketch)
+    # A sketch of black marks on white differs from its JPEG mostly by ringing at the marks; a
+    # different picture differs by far more.
+    check(difference < 12, f"the JPEG differs from the saved BMP by {difference:.1f} per channel on average")
+    step(f"the JPEG decodes to {jpeg_width}x{jpeg_height}, {difference:.2f} per channel from the BMP")
+
+    # The settings go beside the program when its folder is writable, else to the user's
+    # configuration folder.
+    bin_folder = os.path.join(prefix, "bin")
+    if os.access(bin_folder, os.W_OK):
+        settings = os.path.join(bin_folder, "Quilmarrow.ini")
+    else:
+        settings = os.path.join(work, "home", ".config", "quillmarrow", "Quilmarrow.ini")
+    check(os.path.isfile(settings), f"no settings file at {settings}")
+    pairs = read_settings(settings)
+    expected_pairs = [
+        ("IMG_PATH", os.path.dirname(opened)),
+        ("Dif", f" {EFFECT}"),
+        ("PUT_PATH", out),
+    ]
+    check(pairs == expected_pairs, f"{settings} holds {pairs}, expected {expected_pairs}")
+    step(f"{settings} holds {pairs}")
+
+    converter = os.path.realpath(os.path.join(prefix, "lib", "quillmarrow", "libquilmarrow.so"))
+    loaded = set()
+    ld_folder = os.path.join(work, "ld")
+    for name in os.listdir(ld_folder):
+        with open(os.path.join(ld_folder, name), errors="replace") as f:
+            for line in f:
+                # "  PID:\tfile=PATH [0];  dynamically loaded by ..."
+                if "file=" in line and "libquilmarrow.so" in line:
+                    loaded.add(os.path.realpath(line.split("file=", 1)[1].split(" [", 1)[0]))
+    check(loaded, "the program never loaded libquilmarrow.so")
+    check(loaded == {converter}, f"the converter was loaded from {sorted(loaded)}, not from {converter}")
+    step("the converter came from the installed tree")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--picture", required=True, help="the photograph to open")
+    parser.add_argument("--work-dir", help="where the temporary folder goes (default: the system's)")
+    parser.add_argument("--screenshots", help="write open.png and finished.png into this folder")
+    parser.add_argument("--screen", default="1280x1024", help="Xvfb screen size, WIDTHxHEIGHT")
+    parser.add_argument("--run-timeout", type=float, default=300.0, help="seconds a sketch run may take")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+
+    for tool in ("Xvfb", "xdotool", "cmake"):
+        if shutil.which(tool) is None:
+            print(f"e2e: {tool} is not installed", file=sys.stderr)
+            return 1
+    if args.work_dir:
+        os.makedirs(args.work_dir, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="quillmarrow-e2e-", dir=args.work_dir)
+    screen_width, screen_height = (int(n) for n in args.screen.split("x"))
+    ok = False
+    try:
+        install(os.path.abspath(args.build_dir), os.path.join(work, "prefix"))
+        with XSession(screen_width, screen_height, log_dir=work) as session:
+            opened, out = run_program(args, session, work, os.path.abspath(args.picture), args.screenshots)
+        check_results(work, opened, out)
+        ok = True
+        print("e2e: 1 passed, 0 failed")
+    except CheckFailed as failure:
+        print(f"e2e: FAILED: {failure}", file=sys.stderr)
+    finally:
+        if ok and not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print(f"e2e: the run's files are in {work}", file=sys.stderr)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
