@@ -272,6 +272,9 @@ bool WritePrivateProfileString(
     auto content = ReadWholeFile(fileName, &existed);
     if (!content)
         return false;
+    // The rename would replace a read-only file too; a file the user may not write stays as it is.
+    if (existed && ::access(fileName.c_str(), W_OK) != 0)
+        return false;
 
     std::string_view body = *content;
     std::string_view bom;

@@ -39,9 +39,10 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
 // if needed. Every other byte of the file stays as it was; new lines use the file's own line
 // ending (LF for a new file). The file is replaced atomically: a temporary file beside it is
 // written, flushed and renamed over it, so a failure never leaves a partial file.
-// Returns false, leaving the file untouched, when the file cannot be read or written, is over
-// MaxProfileFileSize, or a name or the value would break the file's structure (an empty
-// name, a line break or NUL anywhere, "=" in the key, "]" in the section).
+// Returns false, leaving the file untouched, when the file cannot be read or written (a
+// read-only file included), is over MaxProfileFileSize, or a name or the value would break the
+// file's structure (an empty name, a line break or NUL anywhere, "=" in the key, "]" in the
+// section).
 bool WritePrivateProfileString(
     std::string_view section, std::string_view key, std::string_view value, const std::string& fileName);
 
