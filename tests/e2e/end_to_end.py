@@ -23,6 +23,8 @@ import sys
 import tempfile
 import time
 
+# The helper modules sit beside this script; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from picture_checks import decode_jpeg, mean_difference, read_bmp24  # noqa: E402
