@@ -3,14 +3,17 @@
 #include "AppFixture.h"
 
 #include "FormWidgets.h"
+#include "QtTranslation.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTranslator>
 
 namespace apptest {
 namespace {
@@ -188,6 +191,14 @@ TEST_F(StartupLayout, WindowAndMenu) {
     EXPECT_EQ(w.lblDif->font().family().toStdString(), "IPAPGothic");
     // The panes start with the pointing hand.
     EXPECT_EQ(w.P[0]->cursor().hotSpot(), QPoint(12, 1));
+}
+
+TEST_F(StartupLayout, QtDialogsSpeakJapanese) {
+    QTranslator translator;
+    ASSERT_TRUE(app::InstallQtJapaneseTranslation(translator));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(cancel.toStdString(), "キャンセル");
 }
 
 // The effect index from the settings file, clamped by its scroll bar.
