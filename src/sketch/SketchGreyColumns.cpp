@@ -2,6 +2,8 @@
 // optimisation: the row loop is meant to vectorise.
 #include "SketchAccess.h"
 
+#include <cstring>
+
 namespace sketch::detail {
 
 namespace {
@@ -53,7 +55,18 @@ bool SourceReader::BuildColumns() {
                 }
             }
         }
-        for (int x = 0; x < width; ++x) {
+        // Eight columns at a time: one 8-byte read per band row feeds eight columns.
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint8_t* out = grey_.Levels.data() + static_cast<std::size_t>(x) * height + y0;
+            for (int i = 0; i < rows; ++i) {
+                std::uint8_t eight[8];
+                std::memcpy(eight, band + static_cast<std::size_t>(i) * width + x, 8);
+                for (int k = 0; k < 8; ++k)
+                    out[static_cast<std::size_t>(k) * height + i] = eight[k];
+            }
+        }
+        for (; x < width; ++x) {
             std::uint8_t* out = grey_.Levels.data() + static_cast<std::size_t>(x) * height + y0;
             const std::uint8_t* in = band + x;
             for (int i = 0; i < rows; ++i)
