@@ -1,0 +1,44 @@
+// The picture loader over fuzzed files of every kind it accepts, with the program's limits.
+//
+// The input is written to a file and loaded as the open command does. Checks that success
+// gives a non-empty picture within the limits and no message, and failure an empty picture
+// and a message.
+#include "FuzzCheck.h"
+#include "FuzzScratch.h"
+#include "PictureFile.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Qt finds its image plugins (JPEG, GIF, icon) through the application object.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string file = fuzz::ScratchPath("picture");
+    fuzz::WriteScratchFile(file, data, size);
+
+    const platform::PictureResult result = platform::LoadPicture(file);
+    if (result.Ok()) {
+        FUZZ_CHECK(result.Message.empty());
+        const int width = result.Image.Width();
+        const int height = result.Image.Height();
+        FUZZ_CHECK(width > 0 && height > 0);
+        FUZZ_CHECK(width <= platform::MaxPictureSide && height <= platform::MaxPictureSide);
+        FUZZ_CHECK(std::int64_t { width } * height <= platform::MaxPicturePixels);
+        // Every pixel is a plain colour, with nothing in the top byte.
+        const std::uint32_t* bits = result.Image.Bits();
+        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
+            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
+    } else {
+        FUZZ_CHECK(!result.Message.empty());
+        FUZZ_CHECK(result.Image.Width() == 0 && result.Image.Height() == 0);
+        FUZZ_CHECK(size != 0 || result.Error == platform::PictureError::Empty);
+    }
+    return 0;
+}
