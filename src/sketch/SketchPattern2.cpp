@@ -6,7 +6,8 @@ using namespace detail;
 
 namespace {
 
-// Column x, each pixel against the threshold, for y from 0 to height - 2.
+// Column x, each pixel against the threshold, for y from 0 to height - 2. The threshold is
+// formed in 64 bits so that no effect index a window may hand over can overflow it.
 void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
     int rows = 0;
     const std::uint8_t* column = access.Source.LuminanceColumn(x, rows);
@@ -17,13 +18,13 @@ void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
         const int inside = std::min(height - 1, rows);
         for (; y < inside; ++y) {
             g = column[y];
-            colour = g > 111 - access.Effect.Read() ? platform::White : platform::Black;
+            colour = g > 111LL - access.Effect.Read() ? platform::White : platform::Black;
             access.Result.Set(x, y, colour);
         }
     }
     for (; y <= height - 2; ++y) {
         g = PixelLuminance(access.Source.Pixel(x, y));
-        colour = g > 111 - access.Effect.Read() ? platform::White : platform::Black;
+        colour = g > 111LL - access.Effect.Read() ? platform::White : platform::Black;
         access.Result.Set(x, y, colour);
     }
     access.Result.StepArea({ x, 0, x + 1, std::max(height - 1, 0) });
