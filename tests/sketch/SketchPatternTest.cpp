@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 using namespace sketch;
@@ -396,6 +397,21 @@ TEST_P(Sketch, ValuesWithATopByteAreReadByTheGeneralRule) {
             EXPECT_EQ(run(fake_, patternOne), run(plain, patternOne));
         }
     }
+}
+
+TEST_P(Sketch, EffectIndexOutsideItsRangeDoesNotOverflow) {
+    fake_.Background = platform::Rgb(1, 2, 3);
+    UseGrey({ { 5, 5 }, { 5, 5 } });
+    fake_.Effect = std::numeric_limits<int>::min();
+    RunOne();
+    EXPECT_EQ(fake_.ResultPicture(), (Picture { "##", "#." }));
+    RunTwo();
+    EXPECT_EQ(fake_.ResultPicture(), (Picture { "##", ".." }));
+    fake_.Effect = std::numeric_limits<int>::max();
+    RunOne();
+    EXPECT_EQ(fake_.ResultPicture(), (Picture { "..", ".." }));
+    RunTwo();
+    EXPECT_EQ(fake_.ResultPicture(), (Picture { "oo", ".." }));
 }
 
 TEST(SketchCaption, BlankForTheSign) {
