@@ -40,10 +40,7 @@ bool IsSettingsHeader(std::string_view line) {
            });
 }
 
-bool IsAnyHeader(std::string_view line, std::size_t offset) {
-    // The file's first line may start with a byte-order mark, which is not part of the text.
-    if (offset == 0 && line.substr(0, 3) == "\xEF\xBB\xBF")
-        line.remove_prefix(3);
+bool IsAnyHeader(std::string_view line) {
     std::string_view trimmed = TrimBlanks(line);
     return !trimmed.empty() && trimmed.front() == '[';
 }
@@ -59,12 +56,15 @@ std::string WithoutSettingsSection(const std::string& content, bool& found) {
         std::size_t next = lf == std::string::npos ? content.size() : lf + 1;
         std::string_view line(
             content.data() + offset, (lf == std::string::npos ? content.size() : lf) - offset);
-        if (offset == 0 && line.substr(0, 3) == "\xEF\xBB\xBF")
+        std::size_t textStart = offset;
+        if (offset == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") {
             line.remove_prefix(3);
+            textStart = 3; // the mark stays with what comes before the section
+        }
         if (start == std::string::npos) {
             if (IsSettingsHeader(line))
-                start = offset;
-        } else if (IsAnyHeader(line, offset)) {
+                start = textStart;
+        } else if (IsAnyHeader(line)) {
             found = true;
             return content.substr(0, start) + content.substr(offset);
         }
