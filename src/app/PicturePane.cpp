@@ -76,9 +76,18 @@ void PicturePane::SetPaneSize(int width, int height) {
     resize(width, height);
     // resizeEvent only arrives for a shown widget; the image follows the size at once.
     if (image_.Width() != width || image_.Height() != height) {
-        image_.ResizeKeep(width, height, platform::TranslateColorOrBlack(backColor_));
+        ResizeImage(width, height);
         Changed();
     }
+}
+
+void PicturePane::ResizeImage(int width, int height) {
+    const platform::Color back = platform::TranslateColorOrBlack(backColor_);
+    // An empty image keeps nothing; Surface::ResizeKeep must not copy zero-width rows.
+    if (width == 0 || height == 0 || image_.Width() == 0 || image_.Height() == 0)
+        image_.Resize(width, height, back);
+    else
+        image_.ResizeKeep(width, height, back);
 }
 
 void PicturePane::ImageChanged(const platform::Rect& r) {
@@ -129,7 +138,7 @@ void PicturePane::paintEvent(QPaintEvent* event) {
 
 void PicturePane::resizeEvent(QResizeEvent*) {
     if (image_.Width() != width() || image_.Height() != height()) {
-        image_.ResizeKeep(width(), height(), platform::TranslateColorOrBlack(backColor_));
+        ResizeImage(width(), height());
         Changed();
     }
 }

@@ -71,6 +71,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void ResizeImage(int width, int height);
     void MarkDirty(const platform::Rect& r);
     void Changed();
 
