@@ -1,19 +1,34 @@
 #include "UserDialogs.h"
 
+#include <QWidget>
+
 namespace app {
+
+namespace {
+
+// The owner gets the activation back at once when a modal dialog closes, so that the first
+// click after it reaches its control instead of activating the window.
+template <class T> T Reactivated(QWidget* owner, T result) {
+    if (owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
+    return result;
+}
+
+} // namespace
 
 std::optional<std::string> QtUserDialogs::AskOpenFile(
     QWidget* owner, const platform::FileDialogRequest& request) {
-    return platform::GetOpenFileName(owner, request);
+    return Reactivated(owner, platform::GetOpenFileName(owner, request));
 }
 
 std::optional<std::string> QtUserDialogs::AskSaveFile(
     QWidget* owner, const platform::FileDialogRequest& request) {
-    return platform::GetSaveFileName(owner, request);
+    return Reactivated(owner, platform::GetSaveFileName(owner, request));
 }
 
 void QtUserDialogs::ShowError(QWidget* owner, const std::string& title, const std::string& text) {
     platform::MessageBox(owner, title, text, platform::MessageIcon::Warning);
+    Reactivated(owner, 0);
 }
 
 } // namespace app
