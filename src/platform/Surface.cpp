@@ -22,7 +22,7 @@ void Surface::ResizeKeep(int width, int height, Color fill) {
     std::vector<std::uint32_t> next(
         static_cast<std::size_t>(newWidth) * newHeight, monochrome_ && fill != Black ? White : fill);
     int copyWidth = std::min(width_, newWidth);
-    int copyHeight = std::min(height_, newHeight);
+    int copyHeight = copyWidth > 0 ? std::min(height_, newHeight) : 0;
     for (int y = 0; y < copyHeight; ++y)
         std::memcpy(
             next.data() + static_cast<std::size_t>(y) * newWidth, Row(y), sizeof(std::uint32_t) * copyWidth);
