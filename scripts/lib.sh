@@ -12,6 +12,7 @@ REQUIRED_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xauth xdotool python3
+    clang-14 libclang-rt-14-dev
 )
 
 ensure_packages() {
