@@ -121,21 +121,22 @@ TEST_F(ConverterTest, NumericArgumentsSelectTheEncoding) {
 TEST_F(ConverterTest, InvalidArgumentsWriteNothing) {
     testbmp::Save(Path("in.bmp"), testbmp::Build({}, Quadrants));
     const std::string out = Path("out.jpg");
+    // Kept alive for the table, which holds its c_str().
+    const std::string in = Path("in.bmp");
     struct Case {
         const char* Source;
         const char* Destination;
         int Subsampling, Quality, Huffman;
     } cases[] = {
         { nullptr, out.c_str(), -1, 90, -1 },
-        { Path("in.bmp").c_str(), nullptr, -1, 90, -1 },
+        { in.c_str(), nullptr, -1, 90, -1 },
         { "", out.c_str(), -1, 90, -1 },
-        { Path("in.bmp").c_str(), out.c_str(), 6, 90, -1 },
-        { Path("in.bmp").c_str(), out.c_str(), -2, 90, -1 },
-        { Path("in.bmp").c_str(), out.c_str(), -1, 0, -1 },
-        { Path("in.bmp").c_str(), out.c_str(), -1, 101, -1 },
-        { Path("in.bmp").c_str(), out.c_str(), -1, 90, 2 },
+        { in.c_str(), out.c_str(), 6, 90, -1 },
+        { in.c_str(), out.c_str(), -2, 90, -1 },
+        { in.c_str(), out.c_str(), -1, 0, -1 },
+        { in.c_str(), out.c_str(), -1, 101, -1 },
+        { in.c_str(), out.c_str(), -1, 90, 2 },
     };
-    std::string in = Path("in.bmp");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         const Case& c = cases[i];
