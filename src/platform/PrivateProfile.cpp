@@ -52,7 +52,13 @@ std::vector<Line> SplitLines(std::string_view content) {
     while (!content.empty()) {
         std::size_t lf = content.find('\n');
         if (lf == std::string_view::npos) {
-            lines.push_back({ content, {} });
+            // A file cut between the CR and the LF of its last line: the CR still ends it, as
+            // it will once a write completes the line.
+            if (content.back() == '\r')
+                lines.push_back(
+                    { content.substr(0, content.size() - 1), content.substr(content.size() - 1) });
+            else
+                lines.push_back({ content, {} });
             break;
         }
         std::size_t textEnd = (lf > 0 && content[lf - 1] == '\r') ? lf - 1 : lf;
@@ -286,7 +292,7 @@ bool WritePrivateProfileString(
     std::string_view eol = "\n";
     for (const Line& line : lines)
         if (!line.End.empty()) {
-            eol = line.End;
+            eol = line.End == "\r" ? "\r\n" : line.End;
             break;
         }
 
@@ -300,11 +306,19 @@ bool WritePrivateProfileString(
         }
     };
 
+    // Ends a last line that has no line break, or only the CR of one.
+    auto finishLine = [&](const Line& line) {
+        if (line.End.empty())
+            out += eol;
+        else if (line.End == "\r")
+            out += '\n';
+    };
+
     auto span = FindSection(lines, section);
     if (!span) {
         append(0, lines.size());
-        if (!lines.empty() && lines.back().End.empty())
-            out += eol;
+        if (!lines.empty())
+            finishLine(lines.back());
         out += "[" + std::string(section) + "]";
         out += eol;
         out += keyLine;
@@ -324,8 +338,7 @@ bool WritePrivateProfileString(
         while (insertAt > span->Header + 1 && Trim(lines[insertAt - 1].Text).empty())
             --insertAt;
         append(0, insertAt);
-        if (lines[insertAt - 1].End.empty())
-            out += eol;
+        finishLine(lines[insertAt - 1]);
         out += keyLine;
         out += eol;
         append(insertAt, lines.size());

@@ -86,7 +86,9 @@ TEST_F(ProfileFile, ReadMatchesNamesWithoutCaseAndTakesTheFirstMatch) {
 
 TEST_F(ProfileFile, ReadAcceptsCrlfLfAndAByteOrderMark) {
     const char* variants[] = { "[Section]\r\nDif= 57\r\nPUT_PATH=/p\r\n", "[Section]\nDif= 57\nPUT_PATH=/p",
-        "\xEF\xBB\xBF[Section]\r\nDif= 57\nPUT_PATH=/p\r\n" };
+        "\xEF\xBB\xBF[Section]\r\nDif= 57\nPUT_PATH=/p\r\n",
+        // cut between the CR and the LF of the last line
+        "[Section]\r\nDif= 57\r\nPUT_PATH=/p\r" };
     for (const char* content : variants) {
         SCOPED_TRACE(content);
         WriteRaw(content);
@@ -167,6 +169,10 @@ TEST_F(ProfileFile, WriteChangesOnlyTheOneValue) {
         { "junk\x01\xff\n[A]\nx=1", "Section", "Dif", " 10", "junk\x01\xff\n[A]\nx=1\n[Section]\nDif= 10\n" },
         { "\xEF\xBB\xBF[A]\r\n", "Section", "k", "v", "\xEF\xBB\xBF[A]\r\n[Section]\r\nk=v\r\n" },
         { "", "Section", "k", "", "[Section]\nk=\n" },
+        // a last line cut after its CR is completed, not joined to what follows
+        { "[Section]\r\nA=1\r", "Section", "C", "3", "[Section]\r\nA=1\r\nC=3\r\n" },
+        { "[A\r", "Section", "k", "v", "[A\r\n[Section]\r\nk=v\r\n" },
+        { "[Section]\r\nA=1\r", "Section", "A", "2", "[Section]\r\nA=2\r" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Before);
