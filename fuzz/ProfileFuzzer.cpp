@@ -146,11 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (NamesMatch(s, section) && NamesMatch(k, key))
             continue; // the key written, spelled another way
         const std::optional<std::string> now = platform::ReadProfileValue(s, k, file);
-        // A last line cut after the CR of a CRLF keeps the CR in its value until a write
-        // finishes the line; then the value reads without it.
-        if (now && valuesBefore[i] && *valuesBefore[i] == *now + "\r" && !before.empty()
-            && before.back() == '\r')
-            continue;
         if (now != valuesBefore[i])
             std::fprintf(stderr, "[%s] %s was \"%s\", is \"%s\"\n", s.c_str(), k.c_str(),
                 valuesBefore[i].value_or("(missing)").c_str(), now.value_or("(missing)").c_str());
