@@ -103,18 +103,44 @@ class QuillmarrowWindow:
 
     # Actions.
 
+    def idle(self):
+        """Waits until the window has handled all input sent so far (see XSession.wait_until_idle)."""
+        self.session.wait_until_idle(self.window)
+
+    def wait_until_active(self, timeout=30.0):
+        """Waits until the window has the keyboard focus and has handled its activation.
+
+        The window's own buttons take a release as a click only while they know the window
+        is active, which they learn from its activation. With no window manager nothing gives
+        the focus back once a dialog has closed; the harness does, as a window manager would."""
+        if self.session.focused_window() != self.window:
+            self.session.focus(self.window)
+        self.session.wait_for_focus(self.window, timeout)
+        self.idle()
+
+    def click_at(self, x, y):
+        """A left click at client (x, y) on the active window: the pointer moves there first
+        (the buttons light up on the move), and the click is handled before it moves on."""
+        self.wait_until_active()
+        self.session.move(*self.to_screen(x, y))
+        self.idle()
+        self.session.click(*self.to_screen(x, y))
+        self.idle()
+
     def click(self, rect):
-        self.session.click(*self.to_screen(*centre(rect)))
+        self.click_at(*centre(rect))
 
     def park_pointer(self):
         """Moves the pointer to an empty spot, so that no control shows a hover look."""
         self.session.move(*self.to_screen(self.client_width - 4, self.client_height - 4))
+        self.idle()
 
     def grab(self, rect):
         return self.session.grab(*self.rect_to_screen(rect))
 
     def _menu_command(self, downs):
         """Opens the ﾌｧｲﾙ menu with a click on its title and picks an entry with the keyboard."""
+        self.wait_until_active()
         before = set(self.session.top_level_windows())
         menu_bar_height = self.client_top - self.top
         self.session.click(self.left + 16, self.top + menu_bar_height // 2)
@@ -132,8 +158,26 @@ class QuillmarrowWindow:
         # The file-name box has the focus: replace whatever it holds with the path.
         self.session.key("ctrl+a")
         self.session.type_text(path)
-        self.session.key("Return")
-        self.session.wait_until_gone(dialog, timeout)
+        self.idle()
+        # While typing, the box's completer may list a folder's entries in a popup, which
+        # would take the Return. Escape closes only the popup; without one it would cancel
+        # the dialog, so it is pressed only while a popup is shown.
+        deadline = time.monotonic() + timeout
+        while True:
+            time.sleep(0.4)
+            popups = set(self.session.top_level_windows()) - before - {dialog}
+            if popups:
+                if time.monotonic() > deadline:
+                    raise XSessionError(f"the {title!r} dialog's completer popup does not close")
+                self.session.key("Escape")
+                continue
+            self.session.key("Return")
+            try:
+                self.session.wait_until_gone(dialog, 3.0)
+                return
+            except XSessionError:
+                if time.monotonic() > deadline:
+                    raise
 
     def open_file(self, path, timeout=30.0):
         """ﾌｧｲﾙ > 開く..., then the path typed into the dialog's file-name box and Return."""
@@ -156,14 +200,14 @@ class QuillmarrowWindow:
     def choose_pattern(self, number):
         """Clicks ﾊﾟﾀｰﾝ① or ﾊﾟﾀｰﾝ② on its round indicator."""
         x, y, _, h = OPT[number - 1]
-        self.session.click(*self.to_screen(x + 7, y + h // 2))
+        self.click_at(x + 7, y + h // 2)
 
     def click_hs_dif_arrow(self, right=True, times=1):
         """Clicks one of hsDif's arrow buttons, far enough apart not to make double clicks."""
         x, y, w, h = HS_DIF
         arrow_x = x + w - h // 2 - 1 if right else x + h // 2
         for _ in range(times):
-            self.session.click(*self.to_screen(arrow_x, y + h // 2))
+            self.click_at(arrow_x, y + h // 2)
             time.sleep(0.6)
 
     def start(self):

@@ -27,6 +27,9 @@ _ALL_PLANES = 0xFFFFFFFF
 _CLIENT_MESSAGE = 33
 _NO_EVENT_MASK = 0
 _IS_VIEWABLE = 2
+# Programs send ping answers to the root window for StructureNotify or SubstructureNotify
+# (with SubstructureRedirect, which only a window manager may select).
+_PING_ANSWER_MASK = (1 << 17) | (1 << 19)
 
 
 class _XWindowAttributes(ctypes.Structure):
@@ -171,6 +174,10 @@ def _load_xlib():
     xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
     xlib.XSendEvent.restype = ctypes.c_int
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    xlib.XPending.restype = ctypes.c_int
+    xlib.XPending.argtypes = [ctypes.c_void_p]
+    xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xlib.XFree.argtypes = [ctypes.c_void_p]
@@ -264,8 +271,14 @@ class XSession:
             self._server.kill()
             raise XSessionError(f"cannot connect to the Xvfb server at {self.display}")
         self._root = self._xlib.XDefaultRootWindow(self._dpy)
+        # A second connection hears the programs' answers to pings, sent to the root window.
+        self._listener = self._xlib.XOpenDisplay(self.display.encode())
+        self._pings = 0
 
     def close(self):
+        if self._listener:
+            self._xlib.XCloseDisplay(self._listener)
+            self._listener = None
         if self._dpy:
             self._xlib.XCloseDisplay(self._dpy)
             self._dpy = None
@@ -442,17 +455,54 @@ class XSession:
         delete = self._atom("WM_DELETE_WINDOW")
         if delete not in protocols:
             raise XSessionError(f"window {window:#x} does not take part in WM_DELETE_WINDOW")
+        self._send_protocol_message(window, "WM_DELETE_WINDOW", 0)  # 0: CurrentTime
+
+    def _send_protocol_message(self, window, protocol, *data):
         event = _XEvent()
         event.xclient.type = _CLIENT_MESSAGE
         event.xclient.send_event = 1
         event.xclient.window = window
         event.xclient.message_type = self._atom("WM_PROTOCOLS")
         event.xclient.format = 32
-        event.xclient.data[0] = delete
-        event.xclient.data[1] = 0  # CurrentTime
+        event.xclient.data[0] = self._atom(protocol)
+        for i, value in enumerate(data, start=1):
+            event.xclient.data[i] = value
         if not self._xlib.XSendEvent(self._dpy, window, 0, _NO_EVENT_MASK, ctypes.byref(event)):
             raise XSessionError("XSendEvent failed")
         self._xlib.XSync(self._dpy, 0)
+
+    def wait_until_idle(self, window, timeout=60.0):
+        """Waits until the program owning window has handled every event sent to it so far.
+
+        The window's _NET_WM_PING protocol answers from the program's own event loop, which
+        handles events in order: when the answer comes, the input sent before it (a click, a
+        key) has been handled with the pointer still where it was then. A program that checks
+        where the pointer is when a button is released needs that before the pointer moves on.
+        """
+        if self._atom("_NET_WM_PING") not in (self._property(window, "WM_PROTOCOLS") or []):
+            raise XSessionError(f"window {window:#x} does not answer pings")
+        self._pings += 1
+        token = self._pings
+        xlib = self._xlib
+        xlib.XSelectInput(self._listener, self._root, _PING_ANSWER_MASK)
+        xlib.XSync(self._listener, 0)
+        try:
+            self._send_protocol_message(window, "_NET_WM_PING", token, window)
+            ping = self._atom("_NET_WM_PING")
+            event = _XEvent()
+            deadline = time.monotonic() + timeout
+            while True:
+                while xlib.XPending(self._listener):
+                    xlib.XNextEvent(self._listener, ctypes.byref(event))
+                    message = event.xclient
+                    if message.type == _CLIENT_MESSAGE and message.data[0] == ping and message.data[1] == token:
+                        return
+                if time.monotonic() > deadline:
+                    raise XSessionError(f"window {window:#x} did not answer a ping within {timeout} s")
+                time.sleep(0.01)
+        finally:
+            xlib.XSelectInput(self._listener, self._root, 0)
+            xlib.XSync(self._listener, 0)
 
     # Pixels.
 
@@ -527,6 +577,12 @@ class XSession:
         for _ in range(repeat):
             self._xdotool("click", str(button))
             time.sleep(0.15)
+
+    def focus(self, window):
+        """Gives window the keyboard focus, as a window manager does for the window the user
+        clicks or returns to (with no window manager, a closed dialog leaves the focus on the
+        root window)."""
+        self._xdotool("windowfocus", "--sync", str(window))
 
     def key(self, *keys):
         for k in keys:
