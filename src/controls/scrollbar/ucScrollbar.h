@@ -134,6 +134,8 @@ public:
     // step repaints even when nothing changed.
     bool StepDown(std::int32_t amount, bool force);
     bool StepUp(std::int32_t amount, bool force);
+    // Moves the value to next (already limited to the range), repainting when forced.
+    bool StepTo(std::int64_t next, bool force);
 
     // The laid-out parts and state, for painting and for tests.
     const platform::Rect& FirstArrowRect() const { return firstArrow_; }

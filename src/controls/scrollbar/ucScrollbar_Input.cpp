@@ -260,29 +260,15 @@ void ucScrollbar::OnHoverTick() {
 }
 
 bool ucScrollbar::StepDown(std::int32_t amount, bool force) {
-    const std::int32_t old = value_;
-    std::int64_t next = static_cast<std::int64_t>(old) - amount;
-    if (next < min_)
-        next = min_;
-    value_ = ClampToInt32(next);
-    if (value_ == old && !force)
-        return false;
-    const bool changed = value_ != old;
-    if (changed) {
-        thumbPos_ = ThumbPosFromValue();
-        PlaceThumb();
-    }
-    Repaint();
-    if (changed)
-        RaiseChange();
-    return changed;
+    return StepTo(std::max<std::int64_t>(static_cast<std::int64_t>(value_) - amount, min_), force);
 }
 
 bool ucScrollbar::StepUp(std::int32_t amount, bool force) {
+    return StepTo(std::min<std::int64_t>(static_cast<std::int64_t>(value_) + amount, max_), force);
+}
+
+bool ucScrollbar::StepTo(std::int64_t next, bool force) {
     const std::int32_t old = value_;
-    std::int64_t next = static_cast<std::int64_t>(old) + amount;
-    if (next > max_)
-        next = max_;
     value_ = ClampToInt32(next);
     if (value_ == old && !force)
         return false;
