@@ -37,10 +37,13 @@ int RunBatch(
     const CliOptions& options, platform::ConverterLibrary& converter, std::FILE* errors, bool showProgress) {
     ProgressLine progress(showProgress, errors);
 
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (options.OutDir.empty()) {
+        // One file: its sketch may use every core.
         const std::string& input = options.Inputs.front();
-        JobResult result = RunSketchJob(input, options.Output, options.Kind, options.Settings, converter,
-            [&](int percent) { progress.Show(percent, 100, input); });
+        JobResult result = RunSketchJob(
+            input, options.Output, options.Kind, options.Settings, converter,
+            [&](int percent) { progress.Show(percent, 100, input); }, static_cast<int>(cores));
         progress.Finish();
         if (!result.Ok) {
             progress.Print(FailureLine(input, result.Message));
@@ -71,8 +74,10 @@ int RunBatch(
                 + options.Inputs[place->second] + ".";
     }
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t jobs = std::min<std::size_t>(options.Jobs > 0 ? options.Jobs : cores, count);
+    // Cores the jobs leave idle are shared out among each job's sketch.
+    const int threadsPerJob
+        = static_cast<int>(std::max<std::size_t>(1, cores / std::max<std::size_t>(jobs, 1)));
     std::atomic<std::size_t> next { 0 };
     std::atomic<std::size_t> done { 0 };
     std::atomic<bool> anyFailed { false };
@@ -83,8 +88,8 @@ int RunBatch(
             if (!clashes[i].empty())
                 result = { false, clashes[i] };
             else
-                result
-                    = RunSketchJob(options.Inputs[i], outputs[i], options.Kind, options.Settings, converter);
+                result = RunSketchJob(options.Inputs[i], outputs[i], options.Kind, options.Settings,
+                    converter, {}, threadsPerJob);
             if (!result.Ok) {
                 anyFailed = true;
                 progress.Print(FailureLine(options.Inputs[i], result.Message));

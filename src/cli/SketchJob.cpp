@@ -16,17 +16,17 @@ constexpr platform::Color PaneBackground = platform::White;
 } // namespace
 
 platform::Surface SketchPicture(const platform::Surface& picture, const SketchSettings& settings,
-    const std::function<void(int)>& progress) {
+    const std::function<void(int)>& progress, int threads) {
     // At 100 percent the source pane holds the picture itself; no copy is made of it.
     platform::Surface reduced;
     if (settings.Reduce != 100)
         reduced = ReduceForDisplay(picture, settings.Reduce, PaneBackground);
     const platform::Surface& source = settings.Reduce != 100 ? reduced : picture;
-    // A new surface is white, the result pane's background; the engine clears it at its start.
-    static_assert(PaneBackground == platform::White);
-    platform::Surface result(source.Width(), source.Height());
+    // The engine's clearing of the result at its start sizes it to the source.
+    platform::Surface result;
     SurfaceSketchServices services(source, result, settings.Effect, PaneBackground);
     services.OnProgress(progress);
+    services.SetWorkerThreads(threads);
     sketch::SketchRunState state;
     if (settings.Pattern == 2)
         sketch::SketchPattern2(services, state);
@@ -37,13 +37,13 @@ platform::Surface SketchPicture(const platform::Surface& picture, const SketchSe
 
 JobResult RunSketchJob(const std::string& input, const std::string& output, OutputKind kind,
     const SketchSettings& settings, platform::ConverterLibrary& converter,
-    const std::function<void(int)>& progress) {
+    const std::function<void(int)>& progress, int threads) {
     platform::Surface result;
     {
         platform::PictureResult picture = platform::LoadPicture(input, PaneBackground);
         if (!picture.Ok())
             return { false, picture.Message };
-        result = SketchPicture(picture.Image, settings, progress);
+        result = SketchPicture(picture.Image, settings, progress, threads);
     }
     if (result.Width() == 0 || result.Height() == 0)
         return { false,

@@ -11,9 +11,10 @@
 namespace cli {
 
 // The result pane's content for a picture and settings: the picture reduced as the window
-// reduces it, then sketched into a surface of the same size cleared to white.
+// reduces it, then sketched into a surface of the same size cleared to white, on up to
+// `threads` threads.
 platform::Surface SketchPicture(const platform::Surface& picture, const SketchSettings& settings,
-    const std::function<void(int)>& progress = {});
+    const std::function<void(int)>& progress = {}, int threads = 1);
 
 struct JobResult {
     bool Ok = true;
@@ -22,9 +23,10 @@ struct JobResult {
 
 // Loads input, sketches it and writes output as a BMP, or as a JPEG through converter (a
 // temporary BMP in the system's temporary folder, converted at quality 90). A failure never
-// leaves a partial file at output. progress gets the engine's percentages.
+// leaves a partial file at output. progress gets the engine's percentages; the sketch runs on
+// up to `threads` threads.
 JobResult RunSketchJob(const std::string& input, const std::string& output, OutputKind kind,
     const SketchSettings& settings, platform::ConverterLibrary& converter,
-    const std::function<void(int)>& progress = {});
+    const std::function<void(int)>& progress = {}, int threads = 1);
 
 } // namespace cli

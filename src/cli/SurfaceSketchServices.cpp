@@ -23,7 +23,8 @@ sketch::SourcePixels SurfaceSketchServices::SourceBuffer() {
 }
 
 void SurfaceSketchServices::ClearResult() {
-    result_.Clear(background_);
+    // Sizing and filling in one pass: the result is touched once before the engine writes it.
+    result_.Resize(source_.Width(), source_.Height(), background_);
 }
 
 void SurfaceSketchServices::SetResultPixel(int x, int y, platform::Color colour) {

@@ -138,4 +138,10 @@ void CommonStart(SketchServices& services, SketchRunState& state, std::int32_t p
 // views again. Returns false when the run is to end because of a cancel.
 bool OuterStep(SketchServices& services, SketchRunState& state, Access& access);
 
+// Pattern 1 or 2 made whole, for services that RunsUninterrupted(): call after CommonStart().
+// False, having done nothing, when either fast view is missing or the source view is not of
+// width x height; then the pattern runs step by step.
+bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int width, int height);
+bool Pattern2Uninterrupted(SketchServices& services, SketchRunState& state, int width, int height);
+
 } // namespace sketch::detail

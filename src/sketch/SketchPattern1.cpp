@@ -77,6 +77,8 @@ SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
     Access access(services, state.Grey);
     CommonStart(services, state, *width + *height);
     access.Refresh();
+    if (services.RunsUninterrupted() && Pattern1Uninterrupted(services, state, *width, *height))
+        return {};
 
     const int lastColumn = *width - 1;
     for (int x = 0; x <= lastColumn; ++x) {

@@ -38,12 +38,15 @@ void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
 SketchResult SketchPattern2(SketchServices& services, SketchRunState& state) {
     const platform::Size size = services.SourceSize();
     const auto width = ScanDimension(size.Width);
-    if (!width || !ScanDimension(size.Height))
+    const auto height = ScanDimension(size.Height);
+    if (!width || !height)
         return TooLargeResult();
 
     Access access(services, state.Grey);
     CommonStart(services, state, *width);
     access.Refresh();
+    if (services.RunsUninterrupted() && Pattern2Uninterrupted(services, state, *width, *height))
+        return {};
 
     const int lastColumn = *width - 1;
     for (int x = 0; x <= lastColumn; ++x) {

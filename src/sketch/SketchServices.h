@@ -76,6 +76,15 @@ public:
     virtual void SetCancelEnabled(bool enabled) = 0;
     virtual void SetClearEnabled(bool enabled) = 0;
 
+    // True when nothing observes or changes a run between its steps: Yield() does nothing, no
+    // cancel can come, the panes, their views and the effect index stay as they are for the
+    // whole run. The engine may then make the result in any order, on several threads, and
+    // report progress only now and then; the pixels are those of the step-by-step run. The
+    // default is false: a window runs step by step.
+    virtual bool RunsUninterrupted() const { return false; }
+    // The threads a run that RunsUninterrupted() may use, the calling one included (at least 1).
+    virtual int WorkerThreads() const { return 1; }
+
     // Processes all pending user-interface events. Other handlers run here; they may set
     // CancelRequested, move hsDif, and resize or replace either pane.
     virtual void Yield() = 0;

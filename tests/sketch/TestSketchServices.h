@@ -19,6 +19,10 @@ public:
     // Whether the effect index is offered as a variable (then EffectReads stays 0).
     bool OfferEffectValue = false;
 
+    // What RunsUninterrupted() and WorkerThreads() answer.
+    bool Uninterrupted = false;
+    int Threads = 1;
+
     int Effect = 10;
     // Called at every EffectIndex() read, before the value is returned (may change Effect).
     std::function<void(long readIndex)> OnEffectRead;
@@ -137,6 +141,8 @@ public:
     void SetClearEnabled(bool enabled) override {
         Log.push_back(std::string("Clear:") + (enabled ? "on" : "off"));
     }
+    bool RunsUninterrupted() const override { return Uninterrupted; }
+    int WorkerThreads() const override { return Threads; }
     void Yield() override {
         Log.push_back("Yield");
         ++Yields;

@@ -1,0 +1,214 @@
+// Both patterns made at once for services that run uninterrupted: row by row over the fast
+// views, in bands of rows shared out between threads. Every pixel gets the value the
+// column-by-column run gives it; only the order differs, which nobody can observe here.
+// Built with full optimisation: the row loops are meant to vectorise.
+#include "SketchAccess.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace sketch::detail {
+
+namespace {
+
+constexpr int BandRows = 32;
+// Below this many pixels a run is over before a thread would have started.
+constexpr std::int64_t PixelsPerThread = 1 << 18;
+
+struct Views {
+    SourcePixels Source;
+    ResultPixels Result;
+    // The part of the result inside the source: the only pixels either pattern writes.
+    int Columns = 0;
+    int Rows = 0;
+};
+
+// Both views, when offered and of the source's size; false otherwise.
+bool TakeViews(SketchServices& services, int width, int height, Views& views) {
+    views.Source = services.SourceBuffer();
+    views.Result = services.ResultBuffer();
+    const SourcePixels& s = views.Source;
+    const ResultPixels& r = views.Result;
+    if (s.Pixels == nullptr || s.Width != width || s.Height != height || s.Stride < width)
+        return false;
+    if (r.Pixels == nullptr || r.Width < 0 || r.Height < 0 || r.Stride < r.Width)
+        return false;
+    views.Columns = std::min(width, r.Width);
+    views.Rows = std::min(height, r.Height);
+    return true;
+}
+
+int EffectValue(SketchServices& services) {
+    const int* value = services.EffectIndexValue();
+    return value != nullptr ? *value : services.EffectIndex();
+}
+
+// PixelLuminance of each pixel of a row. Plain colours (top byte 0) take a form that
+// vectorises, (sum + 1) / 3 == ((sum + 1) * 21846) >> 16 for sums up to 765; a row holding any
+// other value is done again by the general rule.
+void GreyRow(const std::uint32_t* in, int width, std::int16_t* out) {
+    std::uint32_t topBytes = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = in[x];
+        topBytes |= c;
+        const std::uint32_t sum = (c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu);
+        out[x] = static_cast<std::int16_t>(((sum + 1) * 21846u) >> 16);
+    }
+    if (topBytes >> 24)
+        for (int x = 0; x < width; ++x)
+            out[x] = PixelLuminance(static_cast<std::int32_t>(in[x]));
+}
+
+// Runs band(first, last) over every band of rows [0, rows), on up to `threads` threads; the
+// calling thread reports progress through the services after each band it finishes, and 100%
+// at the end.
+template <typename Band> void ForEachBand(SketchServices& services, int rows, int threads, const Band& band) {
+    const int bands = (rows + BandRows - 1) / BandRows;
+    std::atomic<int> next { 0 };
+    std::atomic<int> done { 0 };
+    int lastPercent = -1;
+    auto report = [&](int percent) {
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            services.SetPercentCaption(PercentCaption(percent));
+            services.SetProgressValue(percent);
+        }
+    };
+    auto work = [&](bool reports) {
+        for (int b = next++; b < bands; b = next++) {
+            band(b * BandRows, std::min(rows, (b + 1) * BandRows));
+            const int finished = ++done;
+            if (reports)
+                report(static_cast<int>(100LL * finished / bands));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work, false);
+    work(true);
+    for (auto& helper : helpers)
+        helper.join();
+    // The last bands may have been finished by the helpers.
+    if (bands > 0)
+        report(100);
+}
+
+int ThreadsFor(SketchServices& services, int width, int height) {
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    const std::int64_t useful = std::max<std::int64_t>(1, pixels / PixelsPerThread);
+    const int bands = (height + BandRows - 1) / BandRows;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(std::min<std::int64_t>({ services.WorkerThreads(), useful, bands }), 1, 64));
+}
+
+std::int16_t LevelAt(const SourcePixels& source, int x, int y) {
+    return PixelLuminance(static_cast<std::int32_t>(source.Pixels[y * source.Stride + x]));
+}
+
+void Finish(SketchServices& services, SketchRunState& state, const Views& views, int writtenRows) {
+    state.ProgressCount = state.ProgressTotal;
+    if (views.Columns > 0 && writtenRows > 0)
+        services.ResultChanged({ 0, 0, views.Columns, writtenRows });
+}
+
+// Pattern 1's marks for row y of the result: the pixel against the one to its right (all but
+// the last column) and, when Below, against the one under it. A marked pixel turns black; the
+// rest keep the cleared background.
+template <bool Below>
+void MarkRow(const std::int16_t* here, const std::int16_t* below, int width, int columns, int effect,
+    std::uint32_t* out) {
+    const int paired = std::min(columns, width - 1);
+    for (int x = 0; x < paired; ++x) {
+        bool mark = std::abs(here[x] - here[x + 1]) > effect;
+        if constexpr (Below)
+            mark = mark || std::abs(here[x] - below[x]) > effect;
+        out[x] = mark ? platform::Black : out[x];
+    }
+    for (int x = std::max(paired, 0); x < columns; ++x)
+        if (Below && std::abs(here[x] - below[x]) > effect)
+            out[x] = platform::Black;
+}
+
+} // namespace
+
+bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int width, int height) {
+    Views views;
+    if (!TakeViews(services, width, height, views))
+        return false;
+    // Differences lie in 0..510: an effect outside -1..511 marks as -1 or 511 does.
+    const int effect = std::clamp(EffectValue(services), -1, 511);
+    const int threads = ThreadsFor(services, width, height);
+    const SourcePixels& source = views.Source;
+    const ResultPixels& result = views.Result;
+    ForEachBand(services, views.Rows, threads, [&](int first, int last) {
+        std::vector<std::int16_t> here(static_cast<std::size_t>(width));
+        std::vector<std::int16_t> below(static_cast<std::size_t>(width));
+        GreyRow(source.Pixels + first * source.Stride, width, here.data());
+        for (int y = first; y < last; ++y) {
+            std::uint32_t* out = result.Pixels + y * result.Stride;
+            if (y + 1 < height) {
+                GreyRow(source.Pixels + (y + 1) * source.Stride, width, below.data());
+                MarkRow<true>(here.data(), below.data(), width, views.Columns, effect, out);
+                here.swap(below);
+            } else {
+                MarkRow<false>(here.data(), nullptr, width, views.Columns, effect, out);
+            }
+        }
+    });
+
+    // The scan variables as the last comparisons of the column pass, then the row pass, leave them.
+    if (width > 0) {
+        state.X = static_cast<std::int16_t>(width - 1);
+        state.Y = static_cast<std::int16_t>(std::max(0, height - 1));
+        state.A = height >= 2 ? LevelAt(source, width - 1, height - 2) : 0;
+        state.B = height >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
+    }
+    if (height > 0) {
+        state.Y = static_cast<std::int16_t>(height - 1);
+        state.X = static_cast<std::int16_t>(std::max(0, width - 1));
+        state.A = width >= 2 ? LevelAt(source, width - 2, height - 1) : 0;
+        state.B = width >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
+    }
+    Finish(services, state, views, views.Rows);
+    return true;
+}
+
+bool Pattern2Uninterrupted(SketchServices& services, SketchRunState& state, int width, int height) {
+    Views views;
+    if (!TakeViews(services, width, height, views))
+        return false;
+    // Levels lie in -255..255: a threshold outside -256..255 decides as those ends do.
+    const int threshold = static_cast<int>(std::clamp<long long>(111LL - EffectValue(services), -256, 255));
+    const int threads = ThreadsFor(services, width, height);
+    const SourcePixels& source = views.Source;
+    const ResultPixels& result = views.Result;
+    // The bottom row keeps the background.
+    const int rows = std::min(views.Rows, height - 1);
+    ForEachBand(services, std::max(rows, 0), threads, [&](int first, int last) {
+        std::vector<std::int16_t> levels(static_cast<std::size_t>(width));
+        for (int y = first; y < last; ++y) {
+            GreyRow(source.Pixels + y * source.Stride, width, levels.data());
+            std::uint32_t* out = result.Pixels + y * result.Stride;
+            for (int x = 0; x < views.Columns; ++x)
+                out[x] = levels[x] > threshold ? platform::White : platform::Black;
+        }
+    });
+
+    if (width > 0) {
+        state.X = static_cast<std::int16_t>(width - 1);
+        state.Y = static_cast<std::int16_t>(std::max(0, height - 1));
+        if (height >= 2) {
+            state.A = LevelAt(source, width - 1, height - 2);
+            state.Colour = state.A > 111LL - EffectValue(services) ? platform::White : platform::Black;
+        } else {
+            state.A = 0;
+        }
+    }
+    Finish(services, state, views, std::max(rows, 0));
+    return true;
+}
+
+} // namespace sketch::detail
