@@ -1,5 +1,7 @@
 // LoadPicture: the file is read whole, its kind recognised from its first bytes, its size
-// checked on the header, and only then decoded with Qt's readers.
+// checked on the header, and only then decoded: colour and grey JPEGs straight into the
+// surface with libjpeg, everything else with Qt's readers.
+#include "JpegDecoder.h"
 #include "PictureFile.h"
 
 #include <QBuffer>
@@ -328,6 +330,26 @@ PictureResult LoadPicture(const std::string& path, Color background) {
         return Fail(PictureError::UnsupportedKind, "It is not a BMP, JPEG, GIF or icon file.");
     }
     const std::string kindName = KindName(kind);
+
+    if (kind == Kind::Jpeg) {
+        JpegDecoder decoder(
+            reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size()));
+        // Headers libjpeg cannot read, and kinds it is not asked to decode here, go to Qt's
+        // reader below, which gives its own verdict.
+        if (decoder.ReadHeader()) {
+            if (!WithinLimits(decoder.Width(), decoder.Height()))
+                return TooLarge(decoder.Width(), decoder.Height());
+            if (decoder.Handles()) {
+                if (!JpegIsComplete(data))
+                    return Fail(PictureError::Damaged,
+                        "The JPEG file is incomplete or damaged: its data ends early.");
+                if (!decoder.Decode(result.Image))
+                    return Fail(
+                        PictureError::Damaged, "The JPEG file is damaged: " + decoder.Message() + ".");
+                return result;
+            }
+        }
+    }
 
     RaiseQtAllocationLimit();
     QBuffer buffer(&data);

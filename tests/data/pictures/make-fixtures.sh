@@ -16,3 +16,8 @@ convert /tmp/quillmarrow-y16.png /tmp/quillmarrow-b32.png -compress None icon-16
 rm -f /tmp/quillmarrow-y16.png /tmp/quillmarrow-b32.png
 convert -size 6x5 xc:'rgb(10,200,10)' PNG:png-named.jpg
 convert -size 7x3 xc:'rgb(90,80,70)' -quality 95 JPG:jpeg-named.bmp
+# JPEG kinds whose decoding is compared with Qt's reader: subsampling, progressive scans, grey, CMYK.
+convert -size 37x29 plasma:fractal -quality 85 -sampling-factor 2x1 -interlace Plane plasma-422-progressive.jpg
+convert -size 33x17 plasma:fractal -quality 92 -sampling-factor 1x1 plasma-444.jpg
+convert -size 29x35 plasma:fractal -colorspace Gray -quality 88 grey.jpg
+convert -size 19x13 plasma:fractal -colorspace CMYK -quality 90 cmyk.jpg

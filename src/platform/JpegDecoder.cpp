@@ -1,0 +1,145 @@
+#include "JpegDecoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+
+namespace platform {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the
+// call that started the work. Nothing with a destructor lives between those points.
+struct ErrorManager {
+    jpeg_error_mgr Base;
+    std::jmp_buf Jump;
+    char Text[JMSG_LENGTH_MAX];
+    bool EndedEarly;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    errors->Base.format_message(info, errors->Text);
+    std::longjmp(errors->Jump, 1);
+}
+
+// Warnings are not printed. Those that mean the data stops before the picture does count as
+// damage: libjpeg goes on with grey in place of the missing part.
+void EmitMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level >= 0)
+        return; // trace messages
+    const int code = errors->Base.msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
+        if (!errors->EndedEarly)
+            errors->Base.format_message(info, errors->Text);
+        errors->EndedEarly = true;
+    }
+    errors->Base.num_warnings++;
+}
+
+} // namespace
+
+struct JpegDecoder::State {
+    jpeg_decompress_struct Info {};
+    ErrorManager Errors {};
+    const unsigned char* Data;
+    std::size_t Size;
+    bool Created = false;
+    bool HeaderRead = false;
+    std::string Message;
+};
+
+JpegDecoder::JpegDecoder(const unsigned char* data, std::size_t size)
+    : state_(std::make_unique<State>()) {
+    state_->Data = data;
+    state_->Size = size;
+}
+
+JpegDecoder::~JpegDecoder() {
+    if (state_->Created)
+        jpeg_destroy_decompress(&state_->Info);
+}
+
+bool JpegDecoder::ReadHeader() {
+    State& s = *state_;
+    s.Info.err = jpeg_std_error(&s.Errors.Base);
+    s.Errors.Base.error_exit = ErrorExit;
+    s.Errors.Base.emit_message = EmitMessage;
+    if (setjmp(s.Errors.Jump) != 0) {
+        s.Message = s.Errors.Text;
+        return false;
+    }
+    jpeg_create_decompress(&s.Info);
+    s.Created = true;
+    jpeg_mem_src(&s.Info, s.Data, static_cast<unsigned long>(s.Size));
+    jpeg_read_header(&s.Info, TRUE);
+    s.HeaderRead = true;
+    return true;
+}
+
+int JpegDecoder::Width() const {
+    return static_cast<int>(state_->Info.image_width);
+}
+
+int JpegDecoder::Height() const {
+    return static_cast<int>(state_->Info.image_height);
+}
+
+bool JpegDecoder::Handles() const {
+    const J_COLOR_SPACE space = state_->Info.jpeg_color_space;
+    return state_->HeaderRead && (space == JCS_YCbCr || space == JCS_RGB || space == JCS_GRAYSCALE);
+}
+
+bool JpegDecoder::Decode(Surface& surface) {
+    State& s = *state_;
+    if (!Handles()) {
+        s.Message = "this kind of JPEG is not decoded here";
+        return false;
+    }
+    // R, G, B and a fourth byte per pixel: the surface's 0x00BBGGRR as a little-endian word
+    // once the fourth byte, which libjpeg sets to 0xFF, is cleared.
+    s.Info.out_color_space = JCS_EXT_RGBX;
+    surface.Resize(Width(), Height(), 0);
+    const int width = Width();
+    std::uint32_t* pixels = surface.Bits();
+    if (setjmp(s.Errors.Jump) != 0) {
+        s.Message = s.Errors.Text;
+        surface.Resize(0, 0);
+        return false;
+    }
+    jpeg_start_decompress(&s.Info);
+    constexpr int Batch = 16;
+    JSAMPROW rows[Batch];
+    while (s.Info.output_scanline < s.Info.output_height && !s.Errors.EndedEarly) {
+        const JDIMENSION first = s.Info.output_scanline;
+        const int count = static_cast<int>(std::min<JDIMENSION>(Batch, s.Info.output_height - first));
+        for (int i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(first + i) * width);
+        const JDIMENSION got = jpeg_read_scanlines(&s.Info, rows, static_cast<JDIMENSION>(count));
+        // Cleared while the rows are still in the cache.
+        std::uint32_t* done = pixels + static_cast<std::size_t>(first) * width;
+        const std::size_t values = static_cast<std::size_t>(got) * width;
+        for (std::size_t i = 0; i < values; ++i)
+            done[i] &= 0x00FFFFFFu;
+    }
+    if (!s.Errors.EndedEarly)
+        jpeg_finish_decompress(&s.Info);
+    if (s.Errors.EndedEarly) {
+        s.Message = s.Errors.Text;
+        surface.Resize(0, 0);
+        return false;
+    }
+    return true;
+}
+
+const std::string& JpegDecoder::Message() const {
+    return state_->Message;
+}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+// JPEG pictures decoded straight into the surface give exactly the pixels of Qt's JPEG
+// reader, across the kinds a camera or an editor writes; a scan cut short is refused.
+#include "PictureFile.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using platform::LoadPicture;
+using platform::PictureError;
+
+std::string Fixture(const char* name) {
+    return std::string(QUILLMARROW_TEST_DATA) + "/pictures/" + name;
+}
+
+// Qt's reading of the file as 0x00BBGGRR values, row by row.
+std::vector<std::uint32_t> QtPixels(const std::string& path, int& width, int& height) {
+    QImage image(QString::fromStdString(path), "jpeg");
+    EXPECT_FALSE(image.isNull()) << path;
+    image.convertTo(QImage::Format_RGBX8888);
+    width = image.width();
+    height = image.height();
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(row[x] & 0x00FFFFFFu);
+    }
+    return pixels;
+}
+
+void ExpectSameAsQt(const std::string& path) {
+    int width = 0;
+    int height = 0;
+    const auto expected = QtPixels(path, width, height);
+    auto result = LoadPicture(path);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    ASSERT_EQ(result.Image.Width(), width);
+    ASSERT_EQ(result.Image.Height(), height);
+    const std::uint32_t* got = result.Image.Bits();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << "pixel " << i % width << "," << i / width;
+}
+
+// A photograph-like picture of an awkward size (not a whole number of blocks), written by Qt.
+std::string WriteQtJpeg(const QTemporaryDir& dir, const char* name, QImage::Format format, bool progressive) {
+    QImage image(301, 203, QImage::Format_RGB32);
+    std::mt19937 random(3);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int base = (x / 9 + y / 7) % 4 * 55 + static_cast<int>(random() % 30);
+            image.setPixel(x, y, qRgb(base, (base + x) & 0xFF, (base + 2 * y) & 0xFF));
+        }
+    image.convertTo(format);
+    const QString path = dir.filePath(name);
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(88);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return path.toStdString();
+}
+
+TEST(JpegDecoding, GivesQtsPixelsForEveryKind) {
+    for (const char* name : { "tiny.jpg", "plasma.jpg", "plasma-444.jpg", "plasma-422-progressive.jpg",
+             "grey.jpg", "cmyk.jpg" }) {
+        SCOPED_TRACE(name);
+        ExpectSameAsQt(Fixture(name));
+    }
+    QTemporaryDir dir;
+    ExpectSameAsQt(WriteQtJpeg(dir, "baseline.jpg", QImage::Format_RGB32, false));
+    ExpectSameAsQt(WriteQtJpeg(dir, "progressive.jpg", QImage::Format_RGB32, true));
+    ExpectSameAsQt(WriteQtJpeg(dir, "grey.jpg", QImage::Format_Grayscale8, false));
+}
+
+TEST(JpegDecoding, ScanCutShortBeforeTheEndMarkerIsDamaged) {
+    // The markers are all there, but the scan's data stops halfway: libjpeg would fill the rest
+    // with grey.
+    QTemporaryDir dir;
+    QFile source(QString::fromStdString(WriteQtJpeg(dir, "whole.jpg", QImage::Format_RGB32, false)));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    bytes = bytes.left(bytes.size() / 2) + QByteArray("\xFF\xD9", 2);
+    QFile cut(dir.filePath("cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes);
+    cut.close();
+    auto result = LoadPicture(cut.fileName().toStdString());
+    EXPECT_EQ(result.Error, PictureError::Damaged) << result.Message;
+    EXPECT_EQ(result.Image.Width(), 0);
+    EXPECT_FALSE(result.Message.empty());
+}
+
+} // namespace
