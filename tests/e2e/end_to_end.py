@@ -3,13 +3,15 @@
 on a private Xvfb server and use it with real X input, then check what it wrote.
 
   1. cmake --install BUILD --prefix TMP/prefix, and the installed tree's files.
-  2. quillmarrow from TMP/prefix/bin, HOME and XDG_CONFIG_HOME in TMP: open the picture
+  2. quillmarrow from TMP/prefix/bin, made read-only as an installed program's folder is
+     (as root, the program runs as "nobody"), HOME and XDG_CONFIG_HOME in TMP: open the picture
      through ﾌｧｲﾙ > 開く... (path typed into the dialog), ﾊﾟﾀｰﾝ②, hsDif's right arrow three
      times (10 -> 13), ｽﾀｰﾄ, wait for the end, save as BMP and as JPEG through the save dialogs,
      close the window with WM_DELETE_WINDOW (what its close box sends).
   3. The BMP equals quillmarrow-sketch's output for the same settings byte for byte; the JPEG
-     decodes to the picture's size and shows the same sketch; the settings file holds
-     IMG_PATH, Dif and PUT_PATH; the JPEG converter was loaded from the installed tree.
+     decodes to the picture's size and shows the same sketch; the settings file in the user's
+     configuration folder holds IMG_PATH, Dif and PUT_PATH; no temporary file is left; the
+     JPEG converter was loaded from the installed tree.
 
 With --screenshots DIR it also writes DIR/open.png and DIR/finished.png (the window with the
 photograph open, and with its sketch finished). Exit code 0 on success, 1 on a failed check.
@@ -17,6 +19,7 @@ photograph open, and with its sketch finished). Exit code 0 on success, 1 on a f
 
 import argparse
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -115,17 +118,36 @@ def run_program(args, session, work, picture, screenshots):
     runtime = os.path.join(work, "runtime")
     pictures = os.path.join(work, "pictures")
     out = os.path.join(work, "out")
-    for folder in (home, runtime, pictures, out, os.path.join(work, "ld")):
+    temporary = os.path.join(work, "tmp")
+    writable = (home, runtime, out, temporary, os.path.join(work, "ld"))
+    for folder in (pictures, *writable):
         os.makedirs(folder, exist_ok=True)
-    os.chmod(runtime, 0o700)
     opened = os.path.join(pictures, os.path.basename(picture))
     shutil.copyfile(picture, opened)
+
+    # As installed for everyone: the program's folder is not the user's to write, so the
+    # settings go to the user's configuration folder. Root may write anywhere, so as root the
+    # program runs as the unprivileged user "nobody", owner of the folders it writes to.
+    os.chmod(os.path.join(prefix, "bin"), 0o555)
+    user = {}
+    if os.geteuid() == 0:
+        uid, gid = nobody()
+        os.chmod(work, 0o755)
+        folder = os.path.dirname(work)
+        while folder != os.path.dirname(folder):
+            check(os.stat(folder).st_mode & 0o001, f"{folder} is closed to other users; choose another --work-dir")
+            folder = os.path.dirname(folder)
+        for folder in writable:
+            os.chown(folder, uid, gid)
+        user = dict(user=uid, group=gid, extra_groups=[])
+    os.chmod(runtime, 0o700)
 
     env = session.environment()
     env.update(
         HOME=home,
         XDG_CONFIG_HOME=os.path.join(home, ".config"),
         XDG_RUNTIME_DIR=runtime,
+        TMPDIR=temporary,
         LANG="C.UTF-8",
         # The dynamic loader lists every file it opens: the proof of which converter was used.
         LD_DEBUG="files",
@@ -133,9 +155,14 @@ def run_program(args, session, work, picture, screenshots):
     )
     env.pop("LC_ALL", None)
     log = open(os.path.join(work, "quillmarrow.log"), "wb")
-    step(f"starting {prefix}/bin/quillmarrow on {session.display}")
+    step(f"starting {prefix}/bin/quillmarrow on {session.display}" + (" as nobody" if user else ""))
     process = subprocess.Popen(
-        [os.path.join(prefix, "bin", "quillmarrow")], cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT
+        [os.path.join(prefix, "bin", "quillmarrow")],
+        cwd=work,
+        env=env,
+        stdout=log,
+        stderr=subprocess.STDOUT,
+        **user,
     )
     try:
         window = QuillmarrowWindow(session, process)
@@ -196,6 +223,14 @@ def run_program(args, session, work, picture, screenshots):
     return opened, out
 
 
+def nobody():
+    try:
+        entry = pwd.getpwnam("nobody")
+        return entry.pw_uid, entry.pw_gid
+    except KeyError:
+        return 65534, 65534
+
+
 def shoot(session, window, path):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     session.grab(window.left, window.top, window.width, window.height).save_png(path)
@@ -237,13 +272,11 @@ def check_results(work, opened, out):
     check(difference < 12, f"the JPEG differs from the saved BMP by {difference:.1f} per channel on average")
     step(f"the JPEG decodes to {jpeg_width}x{jpeg_height}, {difference:.2f} per channel from the BMP")
 
-    # The settings go beside the program when its folder is writable, else to the user's
-    # configuration folder.
-    bin_folder = os.path.join(prefix, "bin")
-    if os.access(bin_folder, os.W_OK):
-        settings = os.path.join(bin_folder, "Quilmarrow.ini")
-    else:
-        settings = os.path.join(work, "home", ".config", "quillmarrow", "Quilmarrow.ini")
+    # The program's folder was not writable, so the settings are in the configuration folder
+    # (and none beside the program).
+    settings = os.path.join(work, "home", ".config", "quillmarrow", "Quilmarrow.ini")
+    check(not os.path.exists(os.path.join(prefix, "bin", "Quilmarrow.ini")),
+          "a settings file was written into the program's folder")
     check(os.path.isfile(settings), f"no settings file at {settings}")
     pairs = read_settings(settings)
     expected_pairs = [
@@ -253,6 +286,9 @@ def check_results(work, opened, out):
     ]
     check(pairs == expected_pairs, f"{settings} holds {pairs}, expected {expected_pairs}")
     step(f"{settings} holds {pairs}")
+
+    left = os.listdir(os.path.join(work, "tmp"))
+    check(not left, f"the JPEG save left temporary files behind: {left}")
 
     converter = os.path.realpath(os.path.join(prefix, "lib", "quillmarrow", "libquilmarrow.so"))
     loaded = set()
@@ -299,6 +335,9 @@ def main():
         print(f"e2e: FAILED: {failure}", file=sys.stderr)
     finally:
         if ok and not args.keep:
+            bin_folder = os.path.join(work, "prefix", "bin")
+            if os.path.isdir(bin_folder):
+                os.chmod(bin_folder, 0o755)
             shutil.rmtree(work, ignore_errors=True)
         else:
             print(f"e2e: the run's files are in {work}", file=sys.stderr)
