@@ -3,9 +3,11 @@
 
 #include <QDir>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -82,6 +84,23 @@ struct SiblingFile {
     SiblingFile& operator=(const SiblingFile&) = delete;
 };
 
+// One row of 0x00BBGGRR values as B, G, R bytes. Each pixel but the last is stored as one
+// little-endian word whose fourth byte the next pixel overwrites: one store per pixel, never
+// past the row's own bytes.
+void PackRow(const std::uint32_t* in, int width, unsigned char* out) {
+    static_assert(std::endian::native == std::endian::little, "the words are stored as little-endian bytes");
+    for (int x = 0; x + 1 < width; ++x) {
+        const std::uint32_t c = in[x];
+        const std::uint32_t bgr = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        std::memcpy(out + 3 * static_cast<std::size_t>(x), &bgr, sizeof bgr);
+    }
+    const std::uint32_t last = in[width - 1];
+    unsigned char* end = out + 3 * static_cast<std::size_t>(width - 1);
+    end[0] = static_cast<unsigned char>(BlueOf(last));
+    end[1] = static_cast<unsigned char>(GreenOf(last));
+    end[2] = static_cast<unsigned char>(RedOf(last));
+}
+
 constexpr std::uint32_t FileHeaderBytes = 14;
 constexpr std::uint32_t InfoHeaderBytes = 40;
 
@@ -120,24 +139,18 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
     Put32(info + 24, 3780); // 96 dpi in pixels per metre
     Put32(info + 28, 3780);
 
-    // Rows go out in batches of about 1 MB, bottom row first, each B, G, R per pixel and
+    // Rows go out in batches of about 4 MB, bottom row first, each B, G, R per pixel and
     // zero padding to a multiple of 4 bytes.
-    const std::size_t rowsPerBatch = std::max<std::size_t>(1, (1u << 20) / stride);
+    const std::size_t rowsPerBatch = std::max<std::size_t>(1, (4u << 20) / stride);
     std::vector<unsigned char> batch(rowsPerBatch * stride, 0);
     if (!WriteAll(temp.Fd, header, sizeof header))
         return Failure(errno, "The file cannot be written");
     int y = height - 1;
     while (y >= 0) {
         std::size_t rows = 0;
-        for (; rows < rowsPerBatch && y >= 0; ++rows, --y) {
-            const std::uint32_t* in = surface.Bits() + static_cast<std::size_t>(y) * width;
-            unsigned char* out = batch.data() + rows * stride;
-            for (int x = 0; x < width; ++x) {
-                out[3 * x] = static_cast<unsigned char>(BlueOf(in[x]));
-                out[3 * x + 1] = static_cast<unsigned char>(GreenOf(in[x]));
-                out[3 * x + 2] = static_cast<unsigned char>(RedOf(in[x]));
-            }
-        }
+        for (; rows < rowsPerBatch && y >= 0; ++rows, --y)
+            PackRow(
+                surface.Bits() + static_cast<std::size_t>(y) * width, width, batch.data() + rows * stride);
         if (!WriteAll(temp.Fd, batch.data(), rows * stride))
             return Failure(errno, "The file cannot be written");
     }

@@ -54,8 +54,9 @@ protected:
 };
 
 TEST_F(BmpWrite, HeaderAndRowsFollowTheBitmapLayout) {
-    // Widths 1 to 4 need 1, 2, 3 and 0 bytes of padding per row.
-    for (int width : { 1, 2, 3, 4, 7 }) {
+    // Widths 1 to 4 need 1, 2, 3 and 0 bytes of padding per row; rows are packed four pixels
+    // at a time, then one by one.
+    for (int width : { 1, 2, 3, 4, 7, 9 }) {
         SCOPED_TRACE(width);
         const int height = 3;
         const Surface surface = Pattern(width, height);
