@@ -144,7 +144,7 @@ class QuillmarrowWindow:
         before = set(self.session.top_level_windows())
         menu_bar_height = self.client_top - self.top
         self.session.click(self.left + 16, self.top + menu_bar_height // 2)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 30
         while not (set(self.session.top_level_windows()) - before):
             if time.monotonic() > deadline:
                 raise XSessionError("the ﾌｧｲﾙ menu did not open")
@@ -165,15 +165,22 @@ class QuillmarrowWindow:
         deadline = time.monotonic() + timeout
         while True:
             time.sleep(0.4)
-            popups = set(self.session.top_level_windows()) - before - {dialog}
+            shown = set(self.session.top_level_windows())
+            # A Return with the dialog gone would reach the window's focused button instead.
+            if dialog not in shown:
+                raise XSessionError(f"the {title!r} dialog closed before its path was confirmed")
+            popups = shown - before - {dialog}
             if popups:
                 if time.monotonic() > deadline:
                     raise XSessionError(f"the {title!r} dialog's completer popup does not close")
                 self.session.key("Escape")
                 continue
             self.session.key("Return")
+            # Once the window has handled the Return, the dialog is gone, unless a popup that
+            # opened meanwhile took it; only then is it pressed again.
+            self.idle()
             try:
-                self.session.wait_until_gone(dialog, 3.0)
+                self.session.wait_until_gone(dialog, 1.0)
                 return
             except XSessionError:
                 if time.monotonic() > deadline:

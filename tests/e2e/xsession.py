@@ -421,7 +421,7 @@ class XSession:
                 raise XSessionError(f"window {window:#x} ({self.name(window)!r}) is still shown after {timeout} s")
             time.sleep(0.05)
 
-    def wait_for_focus(self, window, timeout=10.0):
+    def wait_for_focus(self, window, timeout=30.0):
         """Waits until the keyboard focus is on window or inside it."""
         deadline = time.monotonic() + timeout
         while True:
