@@ -81,10 +81,8 @@ public:
     // Every pixel that differs from what was last reported lies inside area (no pixel at all
     // when area is null), after which the result counts as reported.
     void CheckReported(const platform::Rect* area) {
-        if (result_.size() > MaxCheckedPixels) {
-            reported_ = result_;
-            return;
-        }
+        if (result_.size() > MaxCheckedPixels)
+            return; // reported_ is not kept up to date for such a result
         if (result_.empty()
             || std::memcmp(result_.data(), reported_.data(), result_.size() * sizeof result_[0]) == 0)
             return;
