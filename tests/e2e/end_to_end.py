@@ -31,7 +31,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from picture_checks import decode_jpeg, mean_difference, read_bmp24  # noqa: E402
-from quillmarrow_ui import BACKGROUND, QuillmarrowWindow  # noqa: E402
+from quillmarrow_ui import QuillmarrowWindow  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PATTERN = 2
@@ -189,9 +189,10 @@ def run_program(args, session, work, picture, screenshots):
         window.park_pointer()
         window.wait_until_finished(clear_before, timeout=args.run_timeout)
         step("the run has finished")
-        pane = window.grab((*window.pane_origin(1), 64, 64))
-        check(any(pane.pixel(x, y) != BACKGROUND for x in range(64) for y in range(64)),
-              "the result pane shows nothing after the run")
+        # The sketch on screen: black marks on white in the result pane.
+        pane = window.grab((*window.pane_origin(1), 128, 128))
+        shades = {pane.pixel(x, y) for x in range(128) for y in range(128)}
+        check({(0, 0, 0), (255, 255, 255)} <= shades, "the result pane shows no black marks on white")
         if screenshots:
             time.sleep(0.5)
             shoot(session, window, os.path.join(screenshots, "finished.png"))
