@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -140,18 +141,38 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
     Put32(info + 28, 3780);
 
     // Rows go out in batches of about 4 MB, bottom row first, each B, G, R per pixel and
-    // zero padding to a multiple of 4 bytes.
+    // zero padding to a multiple of 4 bytes. A helper thread packs the next batch while this
+    // one is written.
     const std::size_t rowsPerBatch = std::max<std::size_t>(1, (4u << 20) / stride);
-    std::vector<unsigned char> batch(rowsPerBatch * stride, 0);
+    const int batches
+        = static_cast<int>((static_cast<std::size_t>(height) + rowsPerBatch - 1) / rowsPerBatch);
+    std::vector<unsigned char> buffers[2] = { std::vector<unsigned char>(rowsPerBatch * stride, 0),
+        std::vector<unsigned char>(rowsPerBatch * stride, 0) };
+    // Batch b holds the rows from height - 1 - b * rowsPerBatch downwards; returns its size.
+    auto pack = [&](int b) {
+        unsigned char* out = buffers[b % 2].data();
+        const int top = height - 1 - static_cast<int>(static_cast<std::size_t>(b) * rowsPerBatch);
+        std::size_t rows = 0;
+        for (int y = top; rows < rowsPerBatch && y >= 0; ++rows, --y)
+            PackRow(surface.Bits() + static_cast<std::size_t>(y) * width, width, out + rows * stride);
+        return rows * stride;
+    };
+    auto start = [&](int b) {
+        try {
+            return std::async(std::launch::async, pack, b);
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, pack, b); // no thread to be had: pack when asked
+        }
+    };
     if (!WriteAll(temp.Fd, header, sizeof header))
         return Failure(errno, "The file cannot be written");
-    int y = height - 1;
-    while (y >= 0) {
-        std::size_t rows = 0;
-        for (; rows < rowsPerBatch && y >= 0; ++rows, --y)
-            PackRow(
-                surface.Bits() + static_cast<std::size_t>(y) * width, width, batch.data() + rows * stride);
-        if (!WriteAll(temp.Fd, batch.data(), rows * stride))
+    std::future<std::size_t> next = start(0);
+    for (int b = 0; b < batches; ++b) {
+        const std::size_t bytes = next.get();
+        // The packing of batch b + 1 uses the other buffer; leaving early waits for it.
+        if (b + 1 < batches)
+            next = start(b + 1);
+        if (!WriteAll(temp.Fd, buffers[b % 2].data(), bytes))
             return Failure(errno, "The file cannot be written");
     }
 
