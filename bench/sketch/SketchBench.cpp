@@ -65,6 +65,13 @@ public:
     void SetCancelEnabled(bool) override { }
     void SetClearEnabled(bool) override { }
     void Yield() override { }
+    bool RunsUninterrupted() const override { return uninterrupted_; }
+    int WorkerThreads() const override { return threads_; }
+    // Runs as the command-line companion does, the result made whole on `threads` threads.
+    void RunWhole(bool whole, int threads) {
+        uninterrupted_ = whole;
+        threads_ = threads;
+    }
 
     const std::vector<std::uint32_t>& Source() const { return source_; }
     std::vector<std::uint32_t>& Result() { return result_; }
@@ -73,6 +80,8 @@ private:
     int width_;
     int height_;
     int effect_ = 20;
+    bool uninterrupted_ = false;
+    int threads_ = 1;
     std::vector<std::uint32_t> source_;
     std::vector<std::uint32_t> result_;
 };
@@ -146,6 +155,25 @@ void PatternTwo(benchmark::State& state) {
     }
 }
 
+// Without a window between the steps: the result made whole, row by row, on range(2) threads.
+template <sketch::SketchResult (*Pattern)(sketch::SketchServices&, sketch::SketchRunState&)>
+void Whole(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    services.RunWhole(true, static_cast<int>(state.range(2)));
+    for (auto _ : state) {
+        sketch::SketchRunState run;
+        Pattern(services, run);
+        benchmark::ClobberMemory();
+    }
+    services.RunWhole(false, 1);
+}
+void PatternOneWhole(benchmark::State& state) {
+    Whole<sketch::SketchPattern1>(state);
+}
+void PatternTwoWhole(benchmark::State& state) {
+    Whole<sketch::SketchPattern2>(state);
+}
+
 #define SKETCH_SIZES Args({ 5640, 3172 })->Args({ 4000, 3000 })->Unit(benchmark::kMillisecond)->MinTime(1.0)
 BENCHMARK(Copy)->SKETCH_SIZES;
 BENCHMARK(ColumnOrderFill)->SKETCH_SIZES;
@@ -153,6 +181,16 @@ BENCHMARK(PatternOneFirstRun)->SKETCH_SIZES;
 BENCHMARK(PatternTwoFirstRun)->SKETCH_SIZES;
 BENCHMARK(PatternOne)->SKETCH_SIZES;
 BENCHMARK(PatternTwo)->SKETCH_SIZES;
+#define WHOLE_SIZES                                                                                          \
+    Args({ 5640, 3172, 1 })                                                                                  \
+        ->Args({ 5640, 3172, 8 })                                                                            \
+        ->Args({ 4000, 3000, 1 })                                                                            \
+        ->Args({ 4000, 3000, 8 })                                                                            \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->MinTime(1.0)                                                                                       \
+        ->UseRealTime()
+BENCHMARK(PatternOneWhole)->WHOLE_SIZES;
+BENCHMARK(PatternTwoWhole)->WHOLE_SIZES;
 
 // Keeps each benchmark's time per iteration so the multiples can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -175,6 +213,14 @@ public:
                     std::printf("%s %s: %.1f ms, %.2f x the copy (%.1f ms)\n", pattern, size, found->second,
                         found->second / copy->second, copy->second);
             }
+            for (const char* pattern : { "PatternOneWhole", "PatternTwoWhole" })
+                for (const char* threads : { "1", "8" }) {
+                    auto found
+                        = times_.find(std::string(pattern) + "/" + size + "/" + threads + "/real_time");
+                    if (found != times_.end())
+                        std::printf("%s %s, %s threads: %.1f ms, %.2f x the copy (%.1f ms)\n", pattern, size,
+                            threads, found->second, found->second / copy->second, copy->second);
+                }
         }
     }
 
