@@ -31,6 +31,20 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The build tree's root: the converter's folder without its "/src/converter" tail.
+[[maybe_unused]] std::string BuildRoot(const std::string& converterFolder) {
+    const std::string tail = "/src/converter";
+    if (converterFolder.size() > tail.size()
+        && converterFolder.compare(converterFolder.size() - tail.size(), tail.size(), tail) == 0)
+        return converterFolder.substr(0, converterFolder.size() - tail.size());
+    return converterFolder;
+}
+
+[[maybe_unused]] bool IsInside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.compare(0, folder.size(), folder) == 0
+        && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 } // namespace
 
 std::vector<std::string> ConverterLibrary::StandardCandidatePaths() {
@@ -41,7 +55,10 @@ std::vector<std::string> ConverterLibrary::StandardCandidatePaths() {
         paths.push_back(Join(folder, std::string("../lib/quillmarrow/") + LibraryName));
     }
 #ifdef QUILLMARROW_CONVERTER_BUILD_DIR
-    paths.push_back(Join(QUILLMARROW_CONVERTER_BUILD_DIR, LibraryName));
+    // The build tree's copy serves only programs that run from that same build tree, so an
+    // installed program never falls back to a leftover build.
+    if (!folder.empty() && IsInside(folder, BuildRoot(QUILLMARROW_CONVERTER_BUILD_DIR)))
+        paths.push_back(Join(QUILLMARROW_CONVERTER_BUILD_DIR, LibraryName));
 #endif
     return paths;
 }
