@@ -1,5 +1,7 @@
 // The sketch engine over random picture sizes, with the panes resized, refilled or replaced,
-// the effect index moved and the run cancelled at random yields.
+// the effect index moved and the run cancelled at random yields; or, in the other half of the
+// inputs, a run with quiet yields against the same run made uninterrupted (on several threads
+// for a large picture), which must give the same pixels, scan variables and progress count.
 //
 // The fake window below gives each pane a fresh allocation whenever it changes, so a view
 // the engine kept across a yield is a use after free that the address sanitizer reports.
@@ -31,22 +33,41 @@ int PaneSide(FuzzedDataProvider& input, bool allowLimit) {
     return input.ConsumeIntegralInRange<int>(1, 40);
 }
 
+enum class RunMode {
+    Interrupted, // the input drives what happens at each yield
+    Quiet, // yields change nothing
+    Uninterrupted, // RunsUninterrupted(): no yields expected
+};
+
 class FuzzPanes final : public sketch::SketchServices {
 public:
-    FuzzPanes(FuzzedDataProvider& input, sketch::SketchRunState& state)
+    // maxSide: the usual largest side of a pane made at the start.
+    FuzzPanes(FuzzedDataProvider& input, sketch::SketchRunState& state, RunMode mode, int maxSide)
         : input_(input)
-        , state_(state) {
+        , state_(state)
+        , mode_(mode) {
         offerSource_ = input_.ConsumeBool();
         offerResult_ = input_.ConsumeBool();
+        offerEffectValue_ = input_.ConsumeBool();
         effect_ = input_.ConsumeIntegralInRange<int>(-300, 300);
-        const int width = PaneSide(input_, true);
-        const int height = width > 40 ? 1 : PaneSide(input_, true);
-        NewSource(width, height > 40 && width > 1 ? 1 : height);
+        int width = PaneSide(input_, true);
+        int height = width > 40 ? 1 : PaneSide(input_, true);
+        if (height > 40 && width > 1)
+            height = 1;
+        if (maxSide > 40 && width <= 40 && height <= 40 && input_.ConsumeIntegralInRange<int>(0, 15) == 0) {
+            width = input_.ConsumeIntegralInRange<int>(1, maxSide);
+            height = input_.ConsumeIntegralInRange<int>(1, maxSide);
+        }
+        NewSource(width, height);
         if (input_.ConsumeBool())
             NewResult(sourceWidth_, sourceHeight_);
         else
             NewResult(input_.ConsumeIntegralInRange<int>(0, 40), input_.ConsumeIntegralInRange<int>(0, 40));
+        if (mode_ == RunMode::Uninterrupted)
+            threads_ = input_.ConsumeIntegralInRange<int>(1, 4);
     }
+
+    const std::vector<std::uint32_t>& Result() const { return result_; }
 
     bool CancelAsked() const { return cancelAsked_; }
 
@@ -97,6 +118,9 @@ public:
             }
     }
     int EffectIndex() override { return effect_; }
+    const int* EffectIndexValue() override { return offerEffectValue_ ? &effect_ : nullptr; }
+    bool RunsUninterrupted() const override { return mode_ == RunMode::Uninterrupted; }
+    int WorkerThreads() const override { return threads_; }
     void SetPercentCaption(const std::string& caption) override { FUZZ_CHECK(!caption.empty()); }
     void SetProgressValue(int) override { }
     void SetProgressVisible(bool) override { }
@@ -106,7 +130,7 @@ public:
 
     void Yield() override {
         CheckReported(nullptr);
-        if (input_.remaining_bytes() == 0)
+        if (mode_ != RunMode::Interrupted || input_.remaining_bytes() == 0)
             return;
         switch (input_.ConsumeIntegralInRange<int>(0, 11)) {
         case 0: {
@@ -171,6 +195,9 @@ private:
     sketch::SketchRunState& state_;
     bool offerSource_ = false;
     bool offerResult_ = false;
+    RunMode mode_;
+    bool offerEffectValue_ = false;
+    int threads_ = 1;
     bool cancelAsked_ = false;
     int effect_ = 10;
     std::vector<std::uint32_t> source_;
@@ -186,13 +213,7 @@ private:
     int resultHeight_ = 0;
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    const bool patternOne = input.ConsumeBool();
-    sketch::SketchRunState state;
-    FuzzPanes panes(input, state);
+sketch::SketchResult Run(bool patternOne, FuzzPanes& panes, sketch::SketchRunState& state) {
     const sketch::SketchResult result
         = patternOne ? sketch::SketchPattern1(panes, state) : sketch::SketchPattern2(panes, state);
     panes.CheckReported(nullptr);
@@ -208,5 +229,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!result.Message.empty());
         break;
     }
+    return result;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const bool patternOne = input.ConsumeBool();
+    const bool compare = input.ConsumeBool();
+    if (!compare) {
+        sketch::SketchRunState state;
+        FuzzPanes panes(input, state, RunMode::Interrupted, 40);
+        Run(patternOne, panes, state);
+        return 0;
+    }
+
+    // The same setup twice (the same bytes read the same way), run both ways.
+    constexpr int LargeSide = 900; // big enough for several threads
+    sketch::SketchRunState stepState;
+    FuzzPanes stepPanes(input, stepState, RunMode::Quiet, LargeSide);
+    const sketch::SketchResult stepResult = Run(patternOne, stepPanes, stepState);
+
+    FuzzedDataProvider again(data, size);
+    again.ConsumeBool();
+    again.ConsumeBool();
+    sketch::SketchRunState wholeState;
+    FuzzPanes wholePanes(again, wholeState, RunMode::Uninterrupted, LargeSide);
+    const sketch::SketchResult wholeResult = Run(patternOne, wholePanes, wholeState);
+
+    FUZZ_CHECK(wholeResult.Outcome == stepResult.Outcome);
+    FUZZ_CHECK(wholePanes.Result() == stepPanes.Result());
+    FUZZ_CHECK(wholeState.X == stepState.X && wholeState.Y == stepState.Y);
+    FUZZ_CHECK(wholeState.A == stepState.A && wholeState.B == stepState.B);
+    FUZZ_CHECK(wholeState.Colour == stepState.Colour);
+    FUZZ_CHECK(wholeState.ProgressCount == stepState.ProgressCount);
+    FUZZ_CHECK(wholeState.ProgressTotal == stepState.ProgressTotal);
     return 0;
 }
