@@ -51,6 +51,57 @@ void SunkenPictureBox::paintEvent(QPaintEvent* event) {
     painter.drawImage(event->rect().topLeft(), edge_, event->rect());
 }
 
+GroupFrame::GroupFrame(
+    QWidget* parent, const std::string& caption, platform::Color backColor, platform::Font font)
+    : QWidget(parent)
+    , caption_(caption)
+    , backColor_(backColor)
+    , font_(std::move(font)) {
+    // The face covers every pixel, so nothing needs clearing first; the palette still
+    // carries the colour for anything that asks the widget for its background.
+    SetBackColor(this, backColor);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GroupFrame::SetCaption(const std::string& caption) {
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    face_ = QImage();
+    update();
+}
+
+int GroupFrame::LineTop() const {
+    return platform::FontPixelSize(font_) / 2;
+}
+
+void GroupFrame::Render() {
+    const platform::Color back = platform::TranslateColorOrBlack(backColor_);
+    platform::Surface face(width(), height());
+    face.Clear(back);
+    // EDGE_ETCHED is a sunken outer ring (shadow top-left, highlight bottom-right) around a
+    // raised inner one (highlight top-left, shadow bottom-right): the two offset rectangles
+    // of the classic group box.
+    face.DrawEdge(
+        platform::Rect { 0, LineTop(), width(), height() }, platform::EDGE_ETCHED, platform::BF_RECT);
+    face.SetFont(font_);
+    face.SetTextColor(platform::TranslateColorOrBlack(platform::SystemColorRef(platform::COLOR_BTNTEXT)));
+    face.SetBkColor(back);
+    face.SetBkMode(platform::BackgroundMode::Opaque);
+    face.DrawText(caption_, platform::Rect { CaptionLeft, 0, width(), height() }, platform::DT_SINGLELINE);
+    face_ = QImage(reinterpret_cast<const uchar*>(face.Bits()), face.Width(), face.Height(), face.Width() * 4,
+        QImage::Format_RGBX8888)
+                .copy();
+}
+
+void GroupFrame::paintEvent(QPaintEvent* event) {
+    if (face_.size() != size())
+        Render();
+    QPainter painter(this);
+    painter.drawImage(event->rect().topLeft(), face_, event->rect());
+}
+
 RectangleShape::RectangleShape(QWidget* parent, platform::Color borderColor)
     : QWidget(parent)
     , borderColor_(borderColor) {

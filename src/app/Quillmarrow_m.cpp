@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -117,9 +116,8 @@ void Quillmarrow_m::BuildControls() {
 
     static const char* const frameCaptions[] = { "表示画像の縮小", "効果指数", "ｽｹｯﾁﾊﾟﾀｰﾝ" };
     for (int i = 0; i < 3; ++i) {
-        Frame[i] = new QGroupBox(frameCaptions[i], client_);
+        Frame[i] = new GroupFrame(client_, frameCaptions[i], FormBackColor, platform::JapaneseUiFont());
         Place(Frame[i], "Frame(" + std::to_string(i) + ")");
-        SetBackColor(Frame[i], FormBackColor);
     }
 
     VS_Stretch = MakeHosted<controls::ucScrollbar>(Frame[0], "VS_Stretch");

@@ -26,7 +26,6 @@
 #include <string>
 
 class QAction;
-class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -38,6 +37,7 @@ class ConverterLibrary;
 
 namespace app {
 
+class GroupFrame;
 class RectangleShape;
 class SunkenPictureBox;
 class PaneSketchServices;
@@ -117,7 +117,7 @@ public:
     QAction* D1 = nullptr;
     QAction* F_Save_BMP = nullptr;
     QAction* F_Save_JPG = nullptr;
-    std::array<QGroupBox*, 3> Frame {};
+    std::array<GroupFrame*, 3> Frame {};
     Hosted<controls::ucScrollbar> VS_Stretch;
     QLabel* lbl_Stretch = nullptr;
     QLabel* lbl_Size_S = nullptr;

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -131,8 +130,8 @@ TEST_F(StartupLayout, EveryControlHasItsPlaceCaptionAndState) {
             QString text;
             if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
-            else if (auto* box = qobject_cast<QGroupBox*>(widget))
-                text = box->title();
+            else if (auto* frame = dynamic_cast<app::GroupFrame*>(widget))
+                text = QString::fromStdString(frame->Caption());
             else if (auto* option = qobject_cast<QRadioButton*>(widget))
                 text = option->text();
             else if (widget == w.cmd_Stretch.Host)
