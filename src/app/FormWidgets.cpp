@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <utility>
+
 namespace app {
 
 namespace {
