@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -86,8 +87,12 @@ template <typename Band> void ForEachBand(SketchServices& services, int rows, in
         }
     };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work, false);
+    try {
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work, false);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those running and this one share the bands.
+    }
     work(true);
     for (auto& helper : helpers)
         helper.join();
