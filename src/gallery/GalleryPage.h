@@ -18,8 +18,7 @@ struct GalleryPage {
 std::vector<GalleryPage>& GalleryPages();
 
 struct GalleryRegistration {
-    GalleryRegistration(std::string name, std::function<QWidget*(QWidget* parent)> make)
-    {
+    GalleryRegistration(std::string name, std::function<QWidget*(QWidget* parent)> make) {
         GalleryPages().push_back({ std::move(name), std::move(make) });
     }
 };

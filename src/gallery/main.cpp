@@ -10,15 +10,13 @@
 #include <algorithm>
 
 namespace gallery {
-std::vector<GalleryPage>& GalleryPages()
-{
+std::vector<GalleryPage>& GalleryPages() {
     static std::vector<GalleryPage> pages;
     return pages;
 }
 } // namespace gallery
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 

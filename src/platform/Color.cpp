@@ -41,15 +41,13 @@ constexpr std::array<std::int64_t, 31> ClassicScheme = {
 };
 } // namespace
 
-std::optional<Color> SystemColor(int index)
-{
+std::optional<Color> SystemColor(int index) {
     if (index < 0 || index >= static_cast<int>(ClassicScheme.size()) || ClassicScheme[index] < 0)
         return std::nullopt;
     return static_cast<Color>(ClassicScheme[index]);
 }
 
-std::optional<Color> TranslateColor(std::uint32_t value)
-{
+std::optional<Color> TranslateColor(std::uint32_t value) {
     std::uint32_t top = value >> 24;
     if (top == 0)
         return value & 0xFFFFFFu;

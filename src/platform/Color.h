@@ -12,13 +12,18 @@ namespace platform {
 
 using Color = std::uint32_t;
 
-constexpr Color Rgb(int red, int green, int blue)
-{
+constexpr Color Rgb(int red, int green, int blue) {
     return static_cast<Color>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-constexpr int RedOf(Color c) { return static_cast<int>(c & 0xFFu); }
-constexpr int GreenOf(Color c) { return static_cast<int>((c >> 8) & 0xFFu); }
-constexpr int BlueOf(Color c) { return static_cast<int>((c >> 16) & 0xFFu); }
+constexpr int RedOf(Color c) {
+    return static_cast<int>(c & 0xFFu);
+}
+constexpr int GreenOf(Color c) {
+    return static_cast<int>((c >> 8) & 0xFFu);
+}
+constexpr int BlueOf(Color c) {
+    return static_cast<int>((c >> 16) & 0xFFu);
+}
 
 inline constexpr Color Black = 0x000000u;
 inline constexpr Color White = 0xFFFFFFu;
@@ -61,7 +66,9 @@ enum SystemColorIndex : int {
 std::optional<Color> SystemColor(int index);
 
 // A system-colour reference value (top bit set, index in the low byte), e.g. &H80000005&.
-constexpr Color SystemColorRef(int index) { return 0x80000000u | static_cast<Color>(index); }
+constexpr Color SystemColorRef(int index) {
+    return 0x80000000u | static_cast<Color>(index);
+}
 
 // Translates a colour value into plain RGB: a value with the top byte 0 is taken as it is;
 // one with the top bit set names a system colour. Anything else, or an unknown system colour
@@ -69,6 +76,8 @@ constexpr Color SystemColorRef(int index) { return 0x80000000u | static_cast<Col
 std::optional<Color> TranslateColor(std::uint32_t value);
 
 // Translation where a failure means black, as the drawing code wants it.
-inline Color TranslateColorOrBlack(std::uint32_t value) { return TranslateColor(value).value_or(Black); }
+inline Color TranslateColorOrBlack(std::uint32_t value) {
+    return TranslateColor(value).value_or(Black);
+}
 
 } // namespace platform

@@ -29,9 +29,9 @@ struct Rect {
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
     constexpr bool Contains(Point p) const { return Contains(p.X, p.Y); }
-    constexpr Rect Intersected(const Rect& o) const
-    {
-        Rect r { std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right), std::min(Bottom, o.Bottom) };
+    constexpr Rect Intersected(const Rect& o) const {
+        Rect r { std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+            std::min(Bottom, o.Bottom) };
         if (r.IsEmpty())
             return {};
         return r;

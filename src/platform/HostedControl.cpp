@@ -3,8 +3,7 @@
 namespace platform {
 
 namespace {
-std::int16_t ShiftFromKeyState(WPARAM wParam)
-{
+std::int16_t ShiftFromKeyState(WPARAM wParam) {
     std::int16_t shift = 0;
     if (wParam & MK_SHIFT)
         shift |= vbShiftMask;
@@ -12,8 +11,7 @@ std::int16_t ShiftFromKeyState(WPARAM wParam)
         shift |= vbCtrlMask;
     return shift;
 }
-std::int16_t ButtonsFromKeyState(WPARAM wParam)
-{
+std::int16_t ButtonsFromKeyState(WPARAM wParam) {
     std::int16_t buttons = 0;
     if (wParam & MK_LBUTTON)
         buttons |= vbLeftButton;
@@ -25,8 +23,7 @@ std::int16_t ButtonsFromKeyState(WPARAM wParam)
 }
 } // namespace
 
-LRESULT UserControlWindowProc(HostedControl& control, std::uint32_t msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT UserControlWindowProc(HostedControl& control, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     float x = static_cast<float>(GetXLParam(lParam));
     float y = static_cast<float>(GetYLParam(lParam));
     std::int16_t shift = ShiftFromKeyState(wParam);

@@ -26,9 +26,12 @@ public:
     virtual void ReadProperties(const PropertyBag&) { }
     virtual void WriteProperties(PropertyBag&) const { }
 
-    virtual void UserControl_MouseDown(std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/, float /*y*/) { }
-    virtual void UserControl_MouseMove(std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/, float /*y*/) { }
-    virtual void UserControl_MouseUp(std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/, float /*y*/) { }
+    virtual void UserControl_MouseDown(
+        std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/, float /*y*/) { }
+    virtual void UserControl_MouseMove(
+        std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/, float /*y*/) { }
+    virtual void UserControl_MouseUp(
+        std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/, float /*y*/) { }
     virtual void UserControl_DblClick() { }
     virtual void UserControl_KeyDown(std::int16_t /*keyCode*/, std::int16_t /*shift*/) { }
     virtual void UserControl_KeyUp(std::int16_t /*keyCode*/, std::int16_t /*shift*/) { }

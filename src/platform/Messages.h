@@ -50,17 +50,24 @@ enum : WPARAM {
 enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 
 // Mouse position packing: x in the low 16 bits, y in the high 16 bits, each signed.
-constexpr LPARAM MakeLParam(int low, int high)
-{
+constexpr LPARAM MakeLParam(int low, int high) {
     return static_cast<LPARAM>(static_cast<std::int32_t>(
         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(WrapInt16(high))) << 16)
         | static_cast<std::uint16_t>(WrapInt16(low))));
 }
-constexpr int GetXLParam(LPARAM lParam) { return WrapInt16(static_cast<std::int64_t>(lParam)); }
-constexpr int GetYLParam(LPARAM lParam) { return WrapInt16(static_cast<std::int64_t>(lParam) >> 16); }
+constexpr int GetXLParam(LPARAM lParam) {
+    return WrapInt16(static_cast<std::int64_t>(lParam));
+}
+constexpr int GetYLParam(LPARAM lParam) {
+    return WrapInt16(static_cast<std::int64_t>(lParam) >> 16);
+}
 // WM_SIZE packs width and height unsigned.
-constexpr int LowWord(LPARAM v) { return static_cast<int>(static_cast<std::uint64_t>(v) & 0xFFFFu); }
-constexpr int HighWord(LPARAM v) { return static_cast<int>((static_cast<std::uint64_t>(v) >> 16) & 0xFFFFu); }
+constexpr int LowWord(LPARAM v) {
+    return static_cast<int>(static_cast<std::uint64_t>(v) & 0xFFFFu);
+}
+constexpr int HighWord(LPARAM v) {
+    return static_cast<int>((static_cast<std::uint64_t>(v) >> 16) & 0xFFFFu);
+}
 
 // Button and shift masks of host mouse notifications.
 enum : std::int16_t { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };

@@ -5,8 +5,7 @@
 
 namespace platform {
 
-double RoundHalfEven(double value)
-{
+double RoundHalfEven(double value) {
     if (!std::isfinite(value))
         return value;
     // nearbyint honours the current rounding mode, which is round-to-nearest-even by default;
@@ -20,8 +19,7 @@ double RoundHalfEven(double value)
     return std::fmod(floorValue, 2.0) == 0.0 ? floorValue : floorValue + 1.0;
 }
 
-float RoundHalfEven(float value)
-{
+float RoundHalfEven(float value) {
     if (!std::isfinite(value))
         return value;
     float floorValue = std::floor(value);
@@ -34,8 +32,7 @@ float RoundHalfEven(float value)
 }
 
 namespace {
-template <typename T> std::optional<T> RoundInto(double value)
-{
+template <typename T> std::optional<T> RoundInto(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     double rounded = RoundHalfEven(value);
@@ -46,11 +43,14 @@ template <typename T> std::optional<T> RoundInto(double value)
 }
 } // namespace
 
-std::optional<std::int16_t> ToInt16(double value) { return RoundInto<std::int16_t>(value); }
-std::optional<std::int32_t> ToInt32(double value) { return RoundInto<std::int32_t>(value); }
+std::optional<std::int16_t> ToInt16(double value) {
+    return RoundInto<std::int16_t>(value);
+}
+std::optional<std::int32_t> ToInt32(double value) {
+    return RoundInto<std::int32_t>(value);
+}
 
-std::optional<std::int64_t> ToInt64(double value)
-{
+std::optional<std::int64_t> ToInt64(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     double rounded = RoundHalfEven(value);
@@ -60,29 +60,25 @@ std::optional<std::int64_t> ToInt64(double value)
     return static_cast<std::int64_t>(rounded);
 }
 
-std::optional<std::int16_t> CheckedInt16(std::int64_t value)
-{
+std::optional<std::int16_t> CheckedInt16(std::int64_t value) {
     if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return static_cast<std::int16_t>(value);
 }
 
-std::optional<std::int32_t> CheckedInt32(std::int64_t value)
-{
+std::optional<std::int32_t> CheckedInt32(std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<std::int64_t> TruncDiv(std::int64_t dividend, std::int64_t divisor)
-{
+std::optional<std::int64_t> TruncDiv(std::int64_t dividend, std::int64_t divisor) {
     if (divisor == 0 || (dividend == std::numeric_limits<std::int64_t>::min() && divisor == -1))
         return std::nullopt;
     return dividend / divisor;
 }
 
-std::optional<std::int64_t> TruncMod(std::int64_t dividend, std::int64_t divisor)
-{
+std::optional<std::int64_t> TruncMod(std::int64_t dividend, std::int64_t divisor) {
     if (divisor == 0)
         return std::nullopt;
     if (divisor == -1)

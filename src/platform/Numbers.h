@@ -26,13 +26,12 @@ std::optional<std::int16_t> CheckedInt16(std::int64_t value);
 std::optional<std::int32_t> CheckedInt32(std::int64_t value);
 
 // Two's-complement wrap into a fixed width, for packed message parameters and the like.
-constexpr std::int16_t WrapInt16(std::int64_t value)
-{
+constexpr std::int16_t WrapInt16(std::int64_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFFu));
 }
-constexpr std::int32_t WrapInt32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu));
+constexpr std::int32_t WrapInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu));
 }
 
 // Integer division truncating toward zero; empty on a zero divisor or on overflow (MIN / -1).

@@ -4,22 +4,20 @@
 
 namespace platform {
 
-const PropertyValue* PropertyBag::Find(const std::string& key) const
-{
+const PropertyValue* PropertyBag::Find(const std::string& key) const {
     for (const auto& [k, v] : entries_)
         if (k == key)
             return &v;
     return nullptr;
 }
 
-void PropertyBag::Erase(const std::string& key)
-{
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; }),
+void PropertyBag::Erase(const std::string& key) {
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; }),
         entries_.end());
 }
 
-void PropertyBag::Set(const std::string& key, PropertyValue value)
-{
+void PropertyBag::Set(const std::string& key, PropertyValue value) {
     for (auto& [k, v] : entries_)
         if (k == key) {
             v = std::move(value);
@@ -28,10 +26,11 @@ void PropertyBag::Set(const std::string& key, PropertyValue value)
     entries_.emplace_back(key, std::move(value));
 }
 
-bool PropertyBag::Contains(const std::string& key) const { return Find(key) != nullptr; }
+bool PropertyBag::Contains(const std::string& key) const {
+    return Find(key) != nullptr;
+}
 
-std::vector<std::string> PropertyBag::Keys() const
-{
+std::vector<std::string> PropertyBag::Keys() const {
     std::vector<std::string> keys;
     for (const auto& e : entries_)
         keys.push_back(e.first);
@@ -39,8 +38,7 @@ std::vector<std::string> PropertyBag::Keys() const
 }
 
 namespace {
-template <typename T> T ReadAs(const PropertyValue* v, const T& defaultValue)
-{
+template <typename T> T ReadAs(const PropertyValue* v, const T& defaultValue) {
     if (v)
         if (const T* p = std::get_if<T>(v))
             return *p;
@@ -48,35 +46,32 @@ template <typename T> T ReadAs(const PropertyValue* v, const T& defaultValue)
 }
 } // namespace
 
-bool PropertyBag::ReadBool(const std::string& key, bool defaultValue) const { return ReadAs(Find(key), defaultValue); }
-std::int64_t PropertyBag::ReadInt(const std::string& key, std::int64_t defaultValue) const
-{
+bool PropertyBag::ReadBool(const std::string& key, bool defaultValue) const {
     return ReadAs(Find(key), defaultValue);
 }
-std::string PropertyBag::ReadString(const std::string& key, const std::string& defaultValue) const
-{
+std::int64_t PropertyBag::ReadInt(const std::string& key, std::int64_t defaultValue) const {
     return ReadAs(Find(key), defaultValue);
 }
-Font PropertyBag::ReadFont(const std::string& key, const Font& defaultValue) const
-{
+std::string PropertyBag::ReadString(const std::string& key, const std::string& defaultValue) const {
+    return ReadAs(Find(key), defaultValue);
+}
+Font PropertyBag::ReadFont(const std::string& key, const Font& defaultValue) const {
     return ReadAs(Find(key), defaultValue);
 }
 
-void PropertyBag::WriteBool(const std::string& key, bool value, bool defaultValue)
-{
+void PropertyBag::WriteBool(const std::string& key, bool value, bool defaultValue) {
     value == defaultValue ? Erase(key) : Set(key, value);
 }
-void PropertyBag::WriteInt(const std::string& key, std::int64_t value, std::int64_t defaultValue)
-{
+void PropertyBag::WriteInt(const std::string& key, std::int64_t value, std::int64_t defaultValue) {
     value == defaultValue ? Erase(key) : Set(key, value);
 }
-void PropertyBag::WriteString(const std::string& key, const std::string& value, const std::string& defaultValue)
-{
+void PropertyBag::WriteString(
+    const std::string& key, const std::string& value, const std::string& defaultValue) {
     value == defaultValue ? Erase(key) : Set(key, value);
 }
-void PropertyBag::WriteFont(const std::string& key, const Font& value, const std::optional<Font>& defaultValue)
-{
-    defaultValue && value == *defaultValue ? Erase(key) : Set(key, value);
+void PropertyBag::WriteFont(
+    const std::string& key, const Font& value, const std::optional<Font>& defaultValue) {
+    defaultValue&& value == *defaultValue ? Erase(key) : Set(key, value);
 }
 
 } // namespace platform

@@ -12,75 +12,63 @@ namespace platform {
 TestHost::TestHost(int width, int height, Point clientOrigin)
     : surface_(width, height)
     , origin_(clientOrigin)
-    , extentTwips_ { width * TwipsPerPixel, height * TwipsPerPixel }
-{
+    , extentTwips_ { width * TwipsPerPixel, height * TwipsPerPixel } {
     window_.SetTimerService(this);
     parent_.SetTimerService(this);
 }
 
-TestHost::~TestHost()
-{
+TestHost::~TestHost() {
     window_.SetTimerService(nullptr);
     parent_.SetTimerService(nullptr);
 }
 
-void TestHost::Attach(HostedControl& control)
-{
+void TestHost::Attach(HostedControl& control) {
     window_.SetProc([&control](HWND, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
         return UserControlWindowProc(control, msg, wParam, lParam);
     });
 }
 
-LRESULT TestHost::Send(std::uint32_t msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT TestHost::Send(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     return window_.SendMessage(msg, wParam, lParam);
 }
 
-void TestHost::MouseDown(int x, int y, WPARAM keyState)
-{
+void TestHost::MouseDown(int x, int y, WPARAM keyState) {
     cursor_ = ClientToScreen({ x, y });
     Send(WM_LBUTTONDOWN, keyState, MakeLParam(x, y));
 }
 
-void TestHost::MouseMove(int x, int y, WPARAM keyState)
-{
+void TestHost::MouseMove(int x, int y, WPARAM keyState) {
     cursor_ = ClientToScreen({ x, y });
     Send(WM_MOUSEMOVE, keyState, MakeLParam(x, y));
 }
 
-void TestHost::MouseUp(int x, int y, WPARAM keyState)
-{
+void TestHost::MouseUp(int x, int y, WPARAM keyState) {
     cursor_ = ClientToScreen({ x, y });
     Send(WM_LBUTTONUP, keyState, MakeLParam(x, y));
 }
 
-void TestHost::DoubleClick(int x, int y)
-{
+void TestHost::DoubleClick(int x, int y) {
     cursor_ = ClientToScreen({ x, y });
     Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(x, y));
 }
 
-void TestHost::Paint()
-{
+void TestHost::Paint() {
     repaintPending_ = false;
     Send(WM_PAINT);
 }
 
-void TestHost::Invalidate()
-{
+void TestHost::Invalidate() {
     ++repaintRequests_;
     repaintPending_ = true;
 }
 
-void TestHost::Resize(int width, int height)
-{
+void TestHost::Resize(int width, int height) {
     surface_.ResizeKeep(width, height);
     extentTwips_ = { width * TwipsPerPixel, height * TwipsPerPixel };
     Send(WM_SIZE, 0, MakeLParam(width, height));
 }
 
-void TestHost::SetExtentTwips(int widthTwips, int heightTwips)
-{
+void TestHost::SetExtentTwips(int widthTwips, int heightTwips) {
     extentTwips_ = { widthTwips, heightTwips };
     int width = static_cast<int>(RoundHalfEven(PixelsFromTwips(widthTwips)));
     int height = static_cast<int>(RoundHalfEven(PixelsFromTwips(heightTwips)));
@@ -90,13 +78,11 @@ void TestHost::SetExtentTwips(int widthTwips, int heightTwips)
     }
 }
 
-void TestHost::ActivateParent(bool active)
-{
+void TestHost::ActivateParent(bool active) {
     parent_.SendMessage(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
 }
 
-void TestHost::DeliverInjectedPresses()
-{
+void TestHost::DeliverInjectedPresses() {
     while (pendingInjected_ > 0) {
         --pendingInjected_;
         Point c = ScreenToClient(cursor_);
@@ -104,42 +90,40 @@ void TestHost::DeliverInjectedPresses()
     }
 }
 
-void TestHost::DoEvents()
-{
+void TestHost::DoEvents() {
     ++doEventsCalls_;
     DeliverInjectedPresses();
     if (OnDoEvents)
         OnDoEvents();
 }
 
-void TestHost::ShowMessage(const std::string& title, const std::string& text)
-{
+void TestHost::ShowMessage(const std::string& title, const std::string& text) {
     messages_.push_back(title + "\n" + text);
 }
 
-void TestHost::StartTimer(HWND window, std::uintptr_t id, std::uint32_t milliseconds)
-{
+void TestHost::StartTimer(HWND window, std::uintptr_t id, std::uint32_t milliseconds) {
     timers_[{ window, id }] = Timer { milliseconds, now_ + milliseconds };
 }
 
-void TestHost::StopTimer(HWND window, std::uintptr_t id) { timers_.erase({ window, id }); }
+void TestHost::StopTimer(HWND window, std::uintptr_t id) {
+    timers_.erase({ window, id });
+}
 
-void TestHost::StopAllTimers(HWND window)
-{
+void TestHost::StopAllTimers(HWND window) {
     for (auto it = timers_.begin(); it != timers_.end();)
         it = it->first.first == window ? timers_.erase(it) : std::next(it);
 }
 
-bool TestHost::TimerRunning(std::uintptr_t id) const { return timers_.count({ window_.Handle(), id }) != 0; }
+bool TestHost::TimerRunning(std::uintptr_t id) const {
+    return timers_.count({ window_.Handle(), id }) != 0;
+}
 
-std::uint32_t TestHost::TimerPeriod(std::uintptr_t id) const
-{
+std::uint32_t TestHost::TimerPeriod(std::uintptr_t id) const {
     auto it = timers_.find({ window_.Handle(), id });
     return it == timers_.end() ? 0 : it->second.Period;
 }
 
-void TestHost::Advance(std::uint32_t milliseconds)
-{
+void TestHost::Advance(std::uint32_t milliseconds) {
     std::uint64_t end = now_ + milliseconds;
     for (;;) {
         // The earliest due timer; ties go to the lower id, as a message queue would order them.

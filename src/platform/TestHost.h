@@ -83,7 +83,10 @@ public:
     Point ScreenToClient(Point p) const override { return { p.X - origin_.X, p.Y - origin_.Y }; }
     Point ClientToScreen(Point p) const override { return { p.X + origin_.X, p.Y + origin_.Y }; }
     void SetCursorPos(Point screen) override { cursor_ = screen; }
-    void InjectLeftButtonDown() override { ++injectedPresses_; ++pendingInjected_; }
+    void InjectLeftButtonDown() override {
+        ++injectedPresses_;
+        ++pendingInjected_;
+    }
     void TrackMouseLeave() override { ++mouseLeaveRequests_; }
     void MoveFocus(bool forward) override { focusMoves_.push_back(forward); }
     void DoEvents() override;

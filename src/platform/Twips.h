@@ -5,7 +5,11 @@ namespace platform {
 
 inline constexpr int TwipsPerPixel = 15;
 
-constexpr double PixelsFromTwips(double twips) { return twips / TwipsPerPixel; }
-constexpr double TwipsFromPixels(double pixels) { return pixels * TwipsPerPixel; }
+constexpr double PixelsFromTwips(double twips) {
+    return twips / TwipsPerPixel;
+}
+constexpr double TwipsFromPixels(double pixels) {
+    return pixels * TwipsPerPixel;
+}
 
 } // namespace platform

@@ -68,8 +68,8 @@ private:
 class SubclassTarget {
 public:
     virtual ~SubclassTarget() = default;
-    virtual void zSubclass_Proc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND lHWnd, std::uint32_t& uMsg,
-        WPARAM& wParam, LPARAM& lParam)
+    virtual void zSubclass_Proc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND lHWnd,
+        std::uint32_t& uMsg, WPARAM& wParam, LPARAM& lParam)
         = 0;
 };
 

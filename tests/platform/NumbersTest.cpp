@@ -7,8 +7,7 @@
 
 using namespace platform;
 
-TEST(Rounding, HalvesGoToTheEvenNeighbour)
-{
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     struct Case {
         double In;
         double Out;
@@ -23,8 +22,7 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
     EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""))));
 }
 
-TEST(Rounding, CheckedWidthsRefuseWhatDoesNotFit)
-{
+TEST(Rounding, CheckedWidthsRefuseWhatDoesNotFit) {
     EXPECT_EQ(ToInt16(32767.4), 32767);
     EXPECT_EQ(ToInt16(32767.5), std::nullopt); // rounds to 32768
     EXPECT_EQ(ToInt16(-32768.5), -32768); // even neighbour stays inside
@@ -38,8 +36,7 @@ TEST(Rounding, CheckedWidthsRefuseWhatDoesNotFit)
     EXPECT_EQ(CheckedInt32(1LL << 31), std::nullopt);
 }
 
-TEST(IntegerDivision, TruncatesTowardZeroAndRefusesZero)
-{
+TEST(IntegerDivision, TruncatesTowardZeroAndRefusesZero) {
     EXPECT_EQ(TruncDiv(7, 2), 3);
     EXPECT_EQ(TruncDiv(-7, 2), -3);
     EXPECT_EQ(TruncDiv(7, -2), -3);
@@ -50,8 +47,7 @@ TEST(IntegerDivision, TruncatesTowardZeroAndRefusesZero)
     EXPECT_EQ(TruncMod(5, 0), std::nullopt);
 }
 
-TEST(FixedWidthWrap, KeepsTheLowBitsAsTwosComplement)
-{
+TEST(FixedWidthWrap, KeepsTheLowBitsAsTwosComplement) {
     EXPECT_EQ(WrapInt16(0xFFFF), -1);
     EXPECT_EQ(WrapInt16(32768), -32768);
     EXPECT_EQ(WrapInt16(-1), -1);
