@@ -5,6 +5,8 @@
 #include "SketchEngine.h"
 #include "SurfaceSketchServices.h"
 
+#include <utility>
+
 namespace cli {
 
 namespace {
@@ -15,16 +17,14 @@ constexpr platform::Color PaneBackground = platform::White;
 
 } // namespace
 
-platform::Surface SketchPicture(const platform::Surface& picture, const SketchSettings& settings,
+platform::Surface SketchPicture(platform::Surface picture, const SketchSettings& settings,
     const std::function<void(int)>& progress, int threads) {
-    // At 100 percent the source pane holds the picture itself; no copy is made of it.
-    platform::Surface reduced;
+    // At 100 percent the source pane holds the picture itself.
     if (settings.Reduce != 100)
-        reduced = ReduceForDisplay(picture, settings.Reduce, PaneBackground);
-    const platform::Surface& source = settings.Reduce != 100 ? reduced : picture;
-    // The engine's clearing of the result at its start sizes it to the source.
-    platform::Surface result;
-    SurfaceSketchServices services(source, result, settings.Effect, PaneBackground);
+        picture = ReduceForDisplay(picture, settings.Reduce, PaneBackground);
+    // Nothing else looks at the picture: the sketch replaces it, pixel for pixel as the result
+    // pane would hold it, without a second buffer.
+    SurfaceSketchServices services(picture, settings.Effect, PaneBackground);
     services.OnProgress(progress);
     services.SetWorkerThreads(threads);
     sketch::SketchRunState state;
@@ -32,7 +32,7 @@ platform::Surface SketchPicture(const platform::Surface& picture, const SketchSe
         sketch::SketchPattern2(services, state);
     else
         sketch::SketchPattern1(services, state);
-    return result;
+    return picture;
 }
 
 JobResult RunSketchJob(const std::string& input, const std::string& output, OutputKind kind,
@@ -43,7 +43,7 @@ JobResult RunSketchJob(const std::string& input, const std::string& output, Outp
         platform::PictureResult picture = platform::LoadPicture(input, PaneBackground);
         if (!picture.Ok())
             return { false, picture.Message };
-        result = SketchPicture(picture.Image, settings, progress, threads);
+        result = SketchPicture(std::move(picture.Image), settings, progress, threads);
     }
     if (result.Width() == 0 || result.Height() == 0)
         return { false,

@@ -11,9 +11,10 @@
 namespace cli {
 
 // The result pane's content for a picture and settings: the picture reduced as the window
-// reduces it, then sketched into a surface of the same size cleared to white, on up to
-// `threads` threads.
-platform::Surface SketchPicture(const platform::Surface& picture, const SketchSettings& settings,
+// reduces it, then sketched as into a surface of the same size cleared to white, on up to
+// `threads` threads. The sketch is drawn over the (reduced) picture's own memory; pass the
+// picture with std::move when it is not needed afterwards.
+platform::Surface SketchPicture(platform::Surface picture, const SketchSettings& settings,
     const std::function<void(int)>& progress = {}, int threads = 1);
 
 struct JobResult {

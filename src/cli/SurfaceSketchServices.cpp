@@ -9,6 +9,14 @@ SurfaceSketchServices::SurfaceSketchServices(
     , effectIndex_(effectIndex)
     , background_(background) { }
 
+SurfaceSketchServices::SurfaceSketchServices(
+    platform::Surface& picture, int effectIndex, platform::Color background)
+    : source_(picture)
+    , result_(picture)
+    , effectIndex_(effectIndex)
+    , background_(background)
+    , replace_(true) { }
+
 platform::Size SurfaceSketchServices::SourceSize() {
     return { source_.Width(), source_.Height() };
 }
@@ -23,6 +31,8 @@ sketch::SourcePixels SurfaceSketchServices::SourceBuffer() {
 }
 
 void SurfaceSketchServices::ClearResult() {
+    if (replace_)
+        return; // the engine writes every pixel over the picture
     // Sizing and filling in one pass: the result is touched once before the engine writes it.
     result_.Resize(source_.Width(), source_.Height(), background_);
 }

@@ -18,6 +18,10 @@ public:
     // source, filled with background (white, the window background).
     SurfaceSketchServices(const platform::Surface& source, platform::Surface& result, int effectIndex,
         platform::Color background = platform::White);
+    // The sketch replaces picture, which must outlive the services: no second buffer is made,
+    // and the pixels the engine leaves unmarked become background.
+    SurfaceSketchServices(
+        platform::Surface& picture, int effectIndex, platform::Color background = platform::White);
 
     // Called with each percentage the engine reports.
     void OnProgress(std::function<void(int)> callback) { progress_ = std::move(callback); }
@@ -40,6 +44,8 @@ public:
     void Yield() override { }
     bool RunsUninterrupted() const override { return true; }
     int WorkerThreads() const override { return threads_; }
+    bool ResultReplacesSource() const override { return replace_; }
+    platform::Color ResultBackground() const override { return background_; }
 
 private:
     const platform::Surface& source_;
@@ -48,6 +54,7 @@ private:
     platform::Color background_;
     std::function<void(int)> progress_;
     int threads_ = 1;
+    bool replace_ = false;
 };
 
 } // namespace cli

@@ -84,6 +84,12 @@ public:
     virtual bool RunsUninterrupted() const { return false; }
     // The threads a run that RunsUninterrupted() may use, the calling one included (at least 1).
     virtual int WorkerThreads() const { return 1; }
+    // Optional, with RunsUninterrupted(): true when the result view is the source view itself
+    // (the same pixels, size and stride), so that the sketch replaces the picture and no second
+    // buffer is needed. Such services offer both views; ClearResult() leaves the pixels alone,
+    // and the engine writes every pixel, those it leaves unmarked in ResultBackground().
+    virtual bool ResultReplacesSource() const { return false; }
+    virtual platform::Color ResultBackground() const { return platform::White; }
 
     // Processes all pending user-interface events. Other handlers run here; they may set
     // CancelRequested, move hsDif, and resize or replace either pane.

@@ -25,6 +25,10 @@ struct Views {
     // The part of the result inside the source: the only pixels either pattern writes.
     int Columns = 0;
     int Rows = 0;
+    // The result is the source's own memory: each row's levels are taken before it is
+    // overwritten, and unmarked pixels are written in Background.
+    bool Replace = false;
+    platform::Color Background = platform::White;
 };
 
 // Both views, when offered and of the source's size; false otherwise.
@@ -37,6 +41,11 @@ bool TakeViews(SketchServices& services, int width, int height, Views& views) {
         return false;
     if (r.Pixels == nullptr || r.Width < 0 || r.Height < 0 || r.Stride < r.Width)
         return false;
+    views.Replace = services.ResultReplacesSource();
+    if (views.Replace
+        && (r.Pixels != s.Pixels || r.Width != width || r.Height != height || r.Stride != s.Stride))
+        return false;
+    views.Background = services.ResultBackground();
     views.Columns = std::min(width, r.Width);
     views.Rows = std::min(height, r.Height);
     return true;
@@ -121,20 +130,32 @@ void Finish(SketchServices& services, SketchRunState& state, const Views& views,
 
 // Pattern 1's marks for row y of the result: the pixel against the one to its right (all but
 // the last column) and, when Below, against the one under it. A marked pixel turns black; the
-// rest keep the cleared background.
-template <bool Below>
+// rest keep the cleared background or, when Replace, are set to it.
+template <bool Below, bool Replace>
 void MarkRow(const std::int16_t* here, const std::int16_t* below, int width, int columns, int effect,
-    std::uint32_t* out) {
+    std::uint32_t background, std::uint32_t* out) {
     const int paired = std::min(columns, width - 1);
     for (int x = 0; x < paired; ++x) {
         bool mark = std::abs(here[x] - here[x + 1]) > effect;
         if constexpr (Below)
             mark = mark || std::abs(here[x] - below[x]) > effect;
-        out[x] = mark ? platform::Black : out[x];
+        out[x] = mark ? platform::Black : Replace ? background : out[x];
     }
-    for (int x = std::max(paired, 0); x < columns; ++x)
-        if (Below && std::abs(here[x] - below[x]) > effect)
-            out[x] = platform::Black;
+    for (int x = std::max(paired, 0); x < columns; ++x) {
+        bool mark = false;
+        if constexpr (Below)
+            mark = std::abs(here[x] - below[x]) > effect;
+        out[x] = mark ? platform::Black : Replace ? background : out[x];
+    }
+}
+
+template <bool Replace>
+void MarkRow(bool below, const std::int16_t* here, const std::int16_t* next, int width, const Views& views,
+    int effect, std::uint32_t* out) {
+    if (below)
+        MarkRow<true, Replace>(here, next, width, views.Columns, effect, views.Background, out);
+    else
+        MarkRow<false, Replace>(here, nullptr, width, views.Columns, effect, views.Background, out);
 }
 
 } // namespace
@@ -148,23 +169,8 @@ bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int 
     const int threads = ThreadsFor(services, width, height);
     const SourcePixels& source = views.Source;
     const ResultPixels& result = views.Result;
-    ForEachBand(services, views.Rows, threads, [&](int first, int last) {
-        std::vector<std::int16_t> here(static_cast<std::size_t>(width));
-        std::vector<std::int16_t> below(static_cast<std::size_t>(width));
-        GreyRow(source.Pixels + first * source.Stride, width, here.data());
-        for (int y = first; y < last; ++y) {
-            std::uint32_t* out = result.Pixels + y * result.Stride;
-            if (y + 1 < height) {
-                GreyRow(source.Pixels + (y + 1) * source.Stride, width, below.data());
-                MarkRow<true>(here.data(), below.data(), width, views.Columns, effect, out);
-                here.swap(below);
-            } else {
-                MarkRow<false>(here.data(), nullptr, width, views.Columns, effect, out);
-            }
-        }
-    });
-
-    // The scan variables as the last comparisons of the column pass, then the row pass, leave them.
+    // The scan variables as the last comparisons of the column pass, then the row pass, leave
+    // them; taken first, since the run may overwrite the source.
     if (width > 0) {
         state.X = static_cast<std::int16_t>(width - 1);
         state.Y = static_cast<std::int16_t>(std::max(0, height - 1));
@@ -177,6 +183,39 @@ bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int 
         state.A = width >= 2 ? LevelAt(source, width - 2, height - 1) : 0;
         state.B = width >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
     }
+
+    // Each band's last row is compared with the row below the band, which the next band may
+    // overwrite first: those rows' levels are taken before the bands start.
+    const int bands = (views.Rows + BandRows - 1) / BandRows;
+    std::vector<std::int16_t> rowBelow(static_cast<std::size_t>(bands) * static_cast<std::size_t>(width));
+    for (int b = 0; b < bands; ++b) {
+        const int below = std::min(views.Rows, (b + 1) * BandRows);
+        if (below < height)
+            GreyRow(source.Pixels + below * source.Stride, width,
+                rowBelow.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(width));
+    }
+    ForEachBand(services, views.Rows, threads, [&](int first, int last) {
+        std::vector<std::int16_t> here(static_cast<std::size_t>(width));
+        std::vector<std::int16_t> next(static_cast<std::size_t>(width));
+        const std::int16_t* bandBelow
+            = rowBelow.data() + static_cast<std::size_t>(first / BandRows) * static_cast<std::size_t>(width);
+        GreyRow(source.Pixels + first * source.Stride, width, here.data());
+        for (int y = first; y < last; ++y) {
+            const bool below = y + 1 < height;
+            const std::int16_t* levelsBelow = bandBelow;
+            if (below && y + 1 < last) {
+                GreyRow(source.Pixels + (y + 1) * source.Stride, width, next.data());
+                levelsBelow = next.data();
+            }
+            std::uint32_t* out = result.Pixels + y * result.Stride;
+            if (views.Replace)
+                MarkRow<true>(below, here.data(), levelsBelow, width, views, effect, out);
+            else
+                MarkRow<false>(below, here.data(), levelsBelow, width, views, effect, out);
+            if (y + 1 < last)
+                here.swap(next);
+        }
+    });
     Finish(services, state, views, views.Rows);
     return true;
 }
@@ -190,18 +229,8 @@ bool Pattern2Uninterrupted(SketchServices& services, SketchRunState& state, int 
     const int threads = ThreadsFor(services, width, height);
     const SourcePixels& source = views.Source;
     const ResultPixels& result = views.Result;
-    // The bottom row keeps the background.
-    const int rows = std::min(views.Rows, height - 1);
-    ForEachBand(services, std::max(rows, 0), threads, [&](int first, int last) {
-        std::vector<std::int16_t> levels(static_cast<std::size_t>(width));
-        for (int y = first; y < last; ++y) {
-            GreyRow(source.Pixels + y * source.Stride, width, levels.data());
-            std::uint32_t* out = result.Pixels + y * result.Stride;
-            for (int x = 0; x < views.Columns; ++x)
-                out[x] = levels[x] > threshold ? platform::White : platform::Black;
-        }
-    });
-
+    // The scan variables as the last column's last comparison leaves them; taken first, since
+    // the run may overwrite the source.
     if (width > 0) {
         state.X = static_cast<std::int16_t>(width - 1);
         state.Y = static_cast<std::int16_t>(std::max(0, height - 1));
@@ -212,7 +241,23 @@ bool Pattern2Uninterrupted(SketchServices& services, SketchRunState& state, int 
             state.A = 0;
         }
     }
-    Finish(services, state, views, std::max(rows, 0));
+
+    // The bottom row keeps the background (is set to it when the result replaces the source).
+    const int rows = std::max(std::min(views.Rows, height - 1), 0);
+    ForEachBand(services, rows, threads, [&](int first, int last) {
+        std::vector<std::int16_t> levels(static_cast<std::size_t>(width));
+        for (int y = first; y < last; ++y) {
+            GreyRow(source.Pixels + y * source.Stride, width, levels.data());
+            std::uint32_t* out = result.Pixels + y * result.Stride;
+            for (int x = 0; x < views.Columns; ++x)
+                out[x] = levels[x] > threshold ? platform::White : platform::Black;
+        }
+    });
+    if (views.Replace && height >= 1) {
+        std::uint32_t* bottom = result.Pixels + (height - 1) * result.Stride;
+        std::fill(bottom, bottom + width, views.Background);
+    }
+    Finish(services, state, views, views.Replace ? views.Rows : rows);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The uninterrupted run against the step-by-step run: the same pixels, scan variables and
 // progress count for both patterns, whatever the shape, the panes' sizes, the effect index,
-// the kind of values and the number of threads.
+// the kind of values and the number of threads, also when the result replaces the source.
 #include "SketchEngine.h"
 #include "TestSketchServices.h"
 
@@ -74,6 +74,25 @@ TEST_P(Uninterrupted, GivesTheStepByStepRun) {
 
         EXPECT_EQ(got.Outcome, expected.Outcome);
         ASSERT_EQ(whole.Result, stepped.Result);
+
+        // The same run with the result written over the source.
+        if (c.ResultWidth < 0 && c.ResultHeight < 0 && c.Width > 0 && c.Height > 0) {
+            TestSketchServices replaced;
+            Prepare(replaced, c, pixels);
+            replaced.Uninterrupted = true;
+            replaced.Threads = c.Threads;
+            replaced.ReplaceSource = true;
+            SketchRunState replacedState;
+            replacedState.Colour = 0x123456;
+            run(replaced, replacedState);
+            EXPECT_EQ(replaced.Source, stepped.Result);
+            EXPECT_EQ(replaced.Yields, 0);
+            EXPECT_EQ(replacedState.X, steppedState.X);
+            EXPECT_EQ(replacedState.Y, steppedState.Y);
+            EXPECT_EQ(replacedState.A, steppedState.A);
+            EXPECT_EQ(replacedState.B, steppedState.B);
+            EXPECT_EQ(replacedState.Colour, steppedState.Colour);
+        }
         EXPECT_EQ(whole.Yields, 0);
         EXPECT_EQ(wholeState.X, steppedState.X);
         EXPECT_EQ(wholeState.Y, steppedState.Y);

@@ -22,6 +22,9 @@ public:
     // What RunsUninterrupted() and WorkerThreads() answer.
     bool Uninterrupted = false;
     int Threads = 1;
+    // The result is the source itself (ResultReplacesSource()): the result view is the source's
+    // and ClearResult() leaves it alone.
+    bool ReplaceSource = false;
 
     int Effect = 10;
     // Called at every EffectIndex() read, before the value is returned (may change Effect).
@@ -107,7 +110,8 @@ public:
     }
     void ClearResult() override {
         Log.push_back("ClearResult");
-        std::fill(Result.begin(), Result.end(), Background);
+        if (!ReplaceSource)
+            std::fill(Result.begin(), Result.end(), Background);
     }
     void SetResultPixel(int x, int y, platform::Color colour) override {
         if (x < 0 || y < 0 || x >= ResultWidth || y >= ResultHeight)
@@ -115,6 +119,8 @@ public:
         Result[static_cast<std::size_t>(y) * ResultWidth + x] = colour;
     }
     ResultPixels ResultBuffer() override {
+        if (ReplaceSource)
+            return { Source.data(), SourceWidth, SourceHeight, SourceWidth };
         if (!OfferResultBuffer || Result.empty())
             return {};
         return { Result.data(), ResultWidth, ResultHeight, ResultWidth };
@@ -143,6 +149,8 @@ public:
     }
     bool RunsUninterrupted() const override { return Uninterrupted; }
     int WorkerThreads() const override { return Threads; }
+    bool ResultReplacesSource() const override { return ReplaceSource; }
+    platform::Color ResultBackground() const override { return Background; }
     void Yield() override {
         Log.push_back("Yield");
         ++Yields;
