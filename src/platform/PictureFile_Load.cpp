@@ -386,6 +386,10 @@ PictureResult LoadPicture(const std::string& path, Color background) {
                     PictureError::Damaged, "The BMP file is incomplete: its picture data ends early.");
         }
     }
+    // Qt draws a GIF's frames on a canvas of the logical screen's size, which it allocates
+    // before decoding and does not report as the picture's size.
+    if (kind == Kind::Gif && data.size() >= 10 && !WithinLimits(U16(data, 6), U16(data, 8)))
+        return TooLarge(U16(data, 6), U16(data, 8));
     const QSize claimed = reader.size();
     if (claimed.isValid() && !WithinLimits(claimed.width(), claimed.height()))
         return TooLarge(claimed.width(), claimed.height());

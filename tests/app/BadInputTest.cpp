@@ -1,0 +1,553 @@
+// Bad input and hostile conditions, one table row each: what the user is told, and proof that
+// nothing was lost - both panes and the original keep their size and pixels, an unsaved
+// result stays in P(1), and the settings file keeps its bytes until shutdown writes it.
+#include "AppFixture.h"
+
+#include "ConverterLibrary.h"
+#include "PictureFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace apptest {
+namespace {
+
+const std::string OpenTitle = "ﾌｧｲﾙを開く";
+const std::string SaveTitle = "ﾌｧｲﾙ名を付けて保存";
+
+std::string PictureData(const std::string& name) {
+    return std::string(QUILLMARROW_TEST_DATA) + "/pictures/" + name;
+}
+
+// FNV-1a over the size and every pixel.
+std::uint64_t Checksum(const platform::Surface& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(static_cast<std::uint32_t>(s.Width()));
+    mix(static_cast<std::uint32_t>(s.Height()));
+    const std::size_t n = static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(s.Height());
+    for (std::size_t i = 0; i < n; ++i)
+        mix(s.Bits()[i]);
+    return h;
+}
+
+long PeakRssKilobytes() {
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void Put16(std::string& bytes, std::size_t at, unsigned value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A tmpfs mounted for the test, unmounted on destruction; mounting needs privileges, so
+// Mount() may fail and the caller falls back.
+class ScratchMount {
+public:
+    ~ScratchMount() {
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    bool Mount(const std::string& dir, unsigned long flags) {
+        dir_ = dir;
+        mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", flags, "size=64k") == 0;
+        return mounted_;
+    }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+// Whether this process can create a file in folder (root ignores a folder's permissions).
+bool CanCreateIn(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// Scripted answers, with a step run just before the open dialog answers (the user's file
+// disappearing while the dialog is still up).
+class HookedDialogs : public ScriptedDialogs {
+public:
+    std::function<void()> BeforeOpenAnswer;
+    std::optional<std::string> AskOpenFile(
+        QWidget* owner, const platform::FileDialogRequest& request) override {
+        if (BeforeOpenAnswer)
+            BeforeOpenAnswer();
+        return ScriptedDialogs::AskOpenFile(owner, request);
+    }
+};
+
+// What the user could lose.
+struct Snapshot {
+    std::uint64_t Source = 0;
+    std::uint64_t Result = 0;
+    std::uint64_t Original = 0;
+    bool ResultShown = false;
+    std::string FileLabel;
+    int Dif = 0;
+    std::string Settings;
+};
+
+class BadInput : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        oldTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    void TearDown() override {
+        window_.reset();
+        if (oldTmp_)
+            setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        AppFixture::TearDown();
+    }
+
+    // A fresh folder for one row, with its own temporary folder so leftovers show.
+    void BeginRow(const std::string& name) {
+        window_.reset();
+        dialogs = {};
+        row_ = Path(name);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(row_ + "/tmp")));
+        setenv("TMPDIR", (row_ + "/tmp").c_str(), 1);
+        settingsFile_ = row_ + "/Quilmarrow.ini";
+    }
+    std::string RowPath(const std::string& name) const { return row_ + "/" + name; }
+
+    std::string GoodSettings() const {
+        return "; kept as written\n[Section]\nIMG_PATH=" + row_ + "\nDif= 25\nPUT_PATH=" + row_ + "\n";
+    }
+
+    app::Quillmarrow_m& Start() {
+        app::Quillmarrow_m_Options options;
+        options.Dialogs = &dialogs;
+        options.ScreenTwips = platform::Size { 1016 * 15, ScreenHeight * 15 };
+        options.SettingsFile = settingsFile_;
+        options.EndProgram = [] {};
+        options.Converter = converter_;
+        window_ = std::make_unique<app::Quillmarrow_m>(std::move(options));
+        window_->Form_Load();
+        return *window_;
+    }
+
+    void OpenPath(const std::string& path) {
+        dialogs.Answers.push_back(path);
+        W().F_Open_Click();
+    }
+
+    // The window with a picture open and a run's result not yet saved.
+    void WithUnsavedResult() {
+        Start();
+        OpenPath(TestData("astronaut-64.jpg"));
+        ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
+        W().cmd_Start_Click();
+        ASSERT_NE(Checksum(W().P[1]->Image()), Checksum(W().P[0]->Image()));
+    }
+
+    Snapshot Take() {
+        Snapshot s;
+        s.Source = Checksum(W().P[0]->Image());
+        s.Result = Checksum(W().P[1]->Image());
+        s.Original = Checksum(W().Pic_Orgn->Image());
+        s.ResultShown = W().P[1]->HasPicture();
+        s.FileLabel = W().lbl_File->text().toStdString();
+        s.Dif = W().hsDif->Value();
+        s.Settings = ReadWholeFile(settingsFile_);
+        return s;
+    }
+
+    void ExpectUnchanged(const Snapshot& before) {
+        const Snapshot after = Take();
+        EXPECT_EQ(after.Source, before.Source) << "P(0)";
+        EXPECT_EQ(after.Result, before.Result) << "P(1)";
+        EXPECT_EQ(after.Original, before.Original) << "Pic_Orgn";
+        EXPECT_EQ(after.ResultShown, before.ResultShown);
+        EXPECT_EQ(after.FileLabel, before.FileLabel);
+        EXPECT_EQ(after.Dif, before.Dif);
+        EXPECT_EQ(after.Settings, before.Settings) << "the settings file changed before shutdown";
+        EXPECT_TRUE(W().cmd_Start->Enabled());
+    }
+
+    // Shuts the window down and checks what the settings file then holds.
+    void ExpectSettingsAfterUnload(const std::string& imgPath, int dif, const std::string& putPath) {
+        W().Form_Unload();
+        EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "IMG_PATH", settingsFile_), imgPath);
+        EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "Dif", settingsFile_), std::to_string(dif));
+        EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "PUT_PATH", settingsFile_), putPath);
+    }
+
+    QStringList TemporaryLeftovers() const {
+        return QDir(QString::fromStdString(row_ + "/tmp")).entryList(QDir::Files);
+    }
+
+    HookedDialogs dialogs;
+    std::string row_;
+    std::string settingsFile_;
+    std::optional<std::string> oldTmp_;
+};
+
+// ---- Opening a file that is not a picture we can take --------------------------------------
+
+struct OpenRow {
+    const char* Name;
+    // Writes the bad file into the row's folder; returns the path the dialog answers.
+    std::string (*Make)(const std::string& folder);
+    bool DeletedWhileAsking;
+    const char* Reason; // after "The picture could not be opened: "
+};
+
+std::string WriteFile(const std::string& path, const std::string& bytes) {
+    WriteWholeFile(path, bytes);
+    return path;
+}
+
+std::string BmpWithBadHeader(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.bmp"));
+    Put16(bytes, 28, 13); // 13 bits per pixel
+    return WriteFile(folder + "/bad-header.bmp", bytes);
+}
+
+std::string BmpHeaderCutShort(const std::string& folder) {
+    return WriteFile(folder + "/short-header.bmp", ReadWholeFile(PictureData("tiny.bmp")).substr(0, 30));
+}
+
+std::string GifWithoutFrames(const std::string& folder) {
+    std::string bytes = "GIF89a";
+    bytes += std::string("\x05\x00\x04\x00\x00\x00\x00", 7); // 5 x 4 screen, no colour table
+    bytes += ';'; // trailer straight away
+    return WriteFile(folder + "/no-frames.gif", bytes);
+}
+
+std::string HugeBmp(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.bmp"));
+    Put32(bytes, 18, 60000);
+    Put32(bytes, 22, 60000);
+    return WriteFile(folder + "/huge.bmp", bytes);
+}
+
+std::string HugeJpeg(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.jpg"));
+    // The frame header (FFC0 or FFC2): length, precision, then height and width, big-endian.
+    std::size_t at = 2;
+    while (at + 9 < bytes.size()) {
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            for (std::size_t field : { at + 5, at + 7 }) {
+                bytes[field] = static_cast<char>(60000 >> 8);
+                bytes[field + 1] = static_cast<char>(60000 & 0xFF);
+            }
+            break;
+        }
+        at += 2 + (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8)
+            + static_cast<unsigned char>(bytes[at + 3]);
+    }
+    return WriteFile(folder + "/huge.jpg", bytes);
+}
+
+std::string HugeGif(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.gif"));
+    Put16(bytes, 6, 60000); // the logical screen
+    Put16(bytes, 8, 60000);
+    return WriteFile(folder + "/huge.gif", bytes);
+}
+
+const std::string TooLargeReason = "The picture is 60000 x 60000 pixels; at most 32767 on a side and 100 "
+                                   "million pixels in all can be opened.";
+
+const OpenRow OpenRows[] = {
+    { "zero-byte file", [](const std::string& f) { return WriteFile(f + "/empty.bmp", ""); }, false,
+        "The file is empty." },
+    { "truncated JPEG", [](const std::string&) { return TestData("truncated.jpg"); }, false,
+        "The JPEG file is incomplete or damaged: its data ends early." },
+    { "BMP with 13 bits per pixel", BmpWithBadHeader, false, "" },
+    { "BMP header cut short", BmpHeaderCutShort, false, "" },
+    { "GIF with no frames", GifWithoutFrames, false, "The GIF file holds no complete picture." },
+    { "PNG renamed .jpg", [](const std::string&) { return PictureData("png-named.jpg"); }, false,
+        "It is a PNG file; only BMP, JPEG, GIF and icon files can be opened." },
+    { "BMP header claiming 60000 x 60000", HugeBmp, false, TooLargeReason.c_str() },
+    { "JPEG header claiming 60000 x 60000", HugeJpeg, false, TooLargeReason.c_str() },
+    { "GIF screen claiming 60000 x 60000", HugeGif, false, TooLargeReason.c_str() },
+    { "file deleted between the dialog and the load",
+        [](const std::string& f) {
+            return WriteFile(f + "/gone.jpg", ReadWholeFile(PictureData("tiny.jpg")));
+        },
+        true, "The file does not exist." },
+};
+
+TEST_F(BadInput, OpeningExplainsNamesTheFileAndLosesNothing) {
+    int index = 0;
+    for (const OpenRow& row : OpenRows) {
+        SCOPED_TRACE(row.Name);
+        BeginRow("open" + std::to_string(index++));
+        WriteWholeFile(settingsFile_, GoodSettings());
+        WithUnsavedResult();
+        const Snapshot before = Take();
+
+        const std::string path = row.Make(row_);
+        if (row.DeletedWhileAsking)
+            dialogs.BeforeOpenAnswer = [path] { std::remove(path.c_str()); };
+        const long rssBefore = PeakRssKilobytes();
+        OpenPath(path);
+        const long rssGrowth = PeakRssKilobytes() - rssBefore;
+        dialogs.BeforeOpenAnswer = nullptr;
+
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
+        const std::string& shown = dialogs.Errors[0];
+        const std::string lead = OpenTitle + "\n" + path + "\n\nThe picture could not be opened: ";
+        EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
+        if (*row.Reason)
+            EXPECT_EQ(shown.substr(std::min(lead.size(), shown.size())), row.Reason);
+        else
+            EXPECT_GT(shown.size(), lead.size() + 10) << "a reason is given";
+        std::cout << "[ row ] " << row.Name << ": " << shown.substr(OpenTitle.size() + 1) << "\n";
+        // A refusal decodes nothing: no surface the size of the claim is ever allocated.
+        EXPECT_LT(rssGrowth, 200L * 1024) << "peak RSS grew by " << rssGrowth << " kB";
+
+        ExpectUnchanged(before);
+        EXPECT_EQ(Quillmarrow_B::ImgPath, std::string(QUILLMARROW_TEST_DATA) + "/app");
+        ExpectSettingsAfterUnload(std::string(QUILLMARROW_TEST_DATA) + "/app", 25, row_);
+    }
+}
+
+// ---- Saving where the file cannot go -------------------------------------------------------
+
+enum class Condition { ReadOnlyFolder, FullDisk, ConverterMissing };
+
+struct SaveRow {
+    const char* Name;
+    bool Jpeg;
+    Condition When;
+};
+
+const SaveRow SaveRows[] = {
+    { "BMP into a read-only folder", false, Condition::ReadOnlyFolder },
+    { "JPEG into a read-only folder", true, Condition::ReadOnlyFolder },
+    { "BMP onto a full disk", false, Condition::FullDisk },
+    { "JPEG onto a full disk", true, Condition::FullDisk },
+    { "JPEG with the converter library missing", true, Condition::ConverterMissing },
+};
+
+TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
+    int index = 0;
+    for (const SaveRow& row : SaveRows) {
+        SCOPED_TRACE(row.Name);
+        BeginRow("save" + std::to_string(index++));
+        const std::string folder = RowPath("target");
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        ScratchMount mount;
+        std::optional<platform::ConverterLibrary> missing;
+        bool simulateFullDisk = false;
+        std::string how;
+
+        if (row.When == Condition::ReadOnlyFolder) {
+            ::chmod(folder.c_str(), 0555);
+            how = "chmod 0555";
+            if (CanCreateIn(folder)) {
+                ::chmod(folder.c_str(), 0755);
+                how = "read-only tmpfs";
+                if (!mount.Mount(folder, MS_RDONLY)) {
+                    std::cout << "[ skip ] " << row.Name << ": folder permissions do not bind this user "
+                              << "and no read-only file system can be mounted\n";
+                    continue;
+                }
+            }
+        } else if (row.When == Condition::FullDisk) {
+            how = "64 KiB tmpfs, filled";
+            if (mount.Mount(folder, 0)) {
+                // Fill it to the last block.
+                const std::string filler = folder + "/filler";
+                const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
+                ASSERT_GE(fd, 0);
+                const std::string block(4096, 'f');
+                while (::write(fd, block.data(), block.size()) > 0) { }
+                while (::write(fd, block.data(), 1) > 0) { }
+                ::close(fd);
+            } else {
+                how = "file-size limit";
+                simulateFullDisk = true;
+            }
+        } else {
+            how = "no library at the one place looked";
+            missing.emplace(std::vector<std::string> { RowPath("lib/libquilmarrow.so") });
+        }
+        converter_ = missing ? &*missing : nullptr;
+
+        WriteWholeFile(settingsFile_, GoodSettings());
+        WithUnsavedResult();
+        const Snapshot before = Take();
+        const QStringList filesBefore = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+
+        const std::string path = folder + (row.Jpeg ? "/result.jpg" : "/result.bmp");
+        dialogs.Answers.push_back(path);
+        struct rlimit saved { };
+        void (*oldHandler)(int) = SIG_DFL;
+        if (simulateFullDisk) {
+            // Writes past 4 KiB fail as on a full disk (and this binds root too).
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        if (row.Jpeg)
+            W().F_Save_JPG_Click();
+        else
+            W().F_Save_BMP_Click();
+        if (simulateFullDisk) {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+
+        ASSERT_EQ(dialogs.Errors.size(), 1u) << "a failed save says so";
+        const std::string& shown = dialogs.Errors[0];
+        const std::string lead = SaveTitle + "\n" + path + "\n\n";
+        EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
+        EXPECT_NE(shown.find("could not", lead.size()), std::string::npos) << shown;
+        std::cout << "[ row ] " << row.Name << " (" << how << "): " << shown.substr(SaveTitle.size() + 1)
+                  << "\n";
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << "no partial file is left";
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), filesBefore);
+        EXPECT_TRUE(TemporaryLeftovers().isEmpty()) << TemporaryLeftovers().join(",").toStdString();
+
+        ExpectUnchanged(before);
+        // The folder is remembered even though the save failed.
+        EXPECT_EQ(Quillmarrow_B::PutPath, folder);
+        ExpectSettingsAfterUnload(std::string(QUILLMARROW_TEST_DATA) + "/app", 25, folder);
+        // The result can still be saved somewhere that works.
+        dialogs.Answers.push_back(RowPath("rescued.bmp"));
+        W().F_Save_BMP_Click();
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
+        const platform::PictureResult rescued = platform::LoadPicture(RowPath("rescued.bmp"));
+        ASSERT_TRUE(rescued.Ok());
+        EXPECT_EQ(Checksum(rescued.Image), before.Result);
+        window_.reset();
+        converter_ = nullptr;
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
+// ---- A settings file that is junk or cannot be written -------------------------------------
+
+enum class SettingsCase { Junk, HugeJunk, ReadOnly };
+
+struct SettingsRow {
+    const char* Name;
+    SettingsCase Kind;
+};
+
+const SettingsRow SettingsRows[] = {
+    { "settings file of junk", SettingsCase::Junk },
+    { "settings file of junk over 1 MiB", SettingsCase::HugeJunk },
+    { "read-only settings file", SettingsCase::ReadOnly },
+};
+
+TEST_F(BadInput, SettingsFileStartsWithDefaultsAndIsNeverCut) {
+    int index = 0;
+    for (const SettingsRow& row : SettingsRows) {
+        SCOPED_TRACE(row.Name);
+        BeginRow("settings" + std::to_string(index++));
+        std::string content;
+        switch (row.Kind) {
+        case SettingsCase::Junk:
+            content = std::string("\x7f"
+                                  "ELF\x01\x02\0\0 binary\n=\n[[[\n;;\r\nIMG_PATH=/no/section\n"
+                                  "no equals sign here\n\xff\xfe\x03 trailing, no line end",
+                72);
+            break;
+        case SettingsCase::HugeJunk:
+            content = "[Section]\nDif= 77\n" + std::string(1100 * 1024, 'j');
+            break;
+        case SettingsCase::ReadOnly:
+            content = GoodSettings();
+            break;
+        }
+        WriteWholeFile(settingsFile_, content);
+        bool readOnlyBinds = true;
+        if (row.Kind == SettingsCase::ReadOnly) {
+            ASSERT_EQ(::chmod(settingsFile_.c_str(), 0444), 0);
+            const int fd = ::open(settingsFile_.c_str(), O_WRONLY | O_APPEND);
+            readOnlyBinds = fd < 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+
+        Start();
+        EXPECT_TRUE(dialogs.Errors.empty());
+        const bool readable = row.Kind == SettingsCase::ReadOnly;
+        EXPECT_EQ(W().hsDif->Value(), readable ? 25 : 10);
+        EXPECT_EQ(Quillmarrow_B::ImgPath, readable ? row_ : Quillmarrow_B::ProgramFolder());
+        EXPECT_EQ(Quillmarrow_B::PutPath, readable ? row_ : Quillmarrow_B::ProgramFolder());
+        // The program works as usual; the file is not touched before shutdown.
+        OpenPath(TestData("astronaut-64.jpg"));
+        ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
+        W().cmd_Start_Click();
+        EXPECT_NE(Checksum(W().P[1]->Image()), Checksum(W().P[0]->Image()));
+        EXPECT_EQ(ReadWholeFile(settingsFile_), content);
+
+        W().Form_Unload();
+        EXPECT_TRUE(dialogs.Errors.empty()) << "shutdown reports nothing";
+        const std::string after = ReadWholeFile(settingsFile_);
+        const std::string opened = std::string(QUILLMARROW_TEST_DATA) + "/app";
+        switch (row.Kind) {
+        case SettingsCase::Junk:
+            // Every junk byte is kept; the settings follow in a section of their own.
+            EXPECT_EQ(after.substr(0, content.size()), content);
+            EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "IMG_PATH", settingsFile_), opened);
+            EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "Dif", settingsFile_), "10");
+            EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "PUT_PATH", settingsFile_),
+                Quillmarrow_B::ProgramFolder());
+            break;
+        case SettingsCase::HugeJunk:
+            // Too large to be read or rewritten: left exactly as it was.
+            EXPECT_EQ(after, content);
+            break;
+        case SettingsCase::ReadOnly:
+            if (readOnlyBinds) {
+                EXPECT_EQ(after, content);
+            } else {
+                std::cout << "[ note ] " << row.Name << ": file permissions do not bind this user, "
+                          << "so shutdown rewrote it\n";
+                EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "IMG_PATH", settingsFile_), opened);
+                EXPECT_EQ(after.substr(0, 17), "; kept as written");
+            }
+            break;
+        }
+        window_.reset();
+    }
+}
+
+} // namespace
+} // namespace apptest
