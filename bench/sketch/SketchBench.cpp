@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "LargeBuffer.h"
+
 namespace {
 
 // A photograph-like picture: smooth colour gradients with noise on top.
-std::vector<std::uint32_t> MakePhoto(int width, int height) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+platform::LargeBuffer<std::uint32_t> MakePhoto(int width, int height) {
+    platform::LargeBuffer<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> noise(-12, 12);
     for (int y = 0; y < height; ++y)
@@ -73,8 +75,8 @@ public:
         threads_ = threads;
     }
 
-    const std::vector<std::uint32_t>& Source() const { return source_; }
-    std::vector<std::uint32_t>& Result() { return result_; }
+    const platform::LargeBuffer<std::uint32_t>& Source() const { return source_; }
+    platform::LargeBuffer<std::uint32_t>& Result() { return result_; }
 
 private:
     int width_;
@@ -82,8 +84,9 @@ private:
     int effect_ = 20;
     bool uninterrupted_ = false;
     int threads_ = 1;
-    std::vector<std::uint32_t> source_;
-    std::vector<std::uint32_t> result_;
+    // Stored as the window's panes store pictures.
+    platform::LargeBuffer<std::uint32_t> source_;
+    platform::LargeBuffer<std::uint32_t> result_;
 };
 
 BenchServices& Services(int width, int height) {

@@ -19,7 +19,7 @@ void Surface::Resize(int width, int height, Color fill) {
 void Surface::ResizeKeep(int width, int height, Color fill) {
     int newWidth = std::max(width, 0);
     int newHeight = std::max(height, 0);
-    std::vector<std::uint32_t> next(
+    LargeBuffer<std::uint32_t> next(
         static_cast<std::size_t>(newWidth) * newHeight, monochrome_ && fill != Black ? White : fill);
     int copyWidth = std::min(width_, newWidth);
     int copyHeight = copyWidth > 0 ? std::min(height_, newHeight) : 0;

@@ -9,6 +9,7 @@
 #include "Color.h"
 #include "Font.h"
 #include "Geometry.h"
+#include "LargeBuffer.h"
 
 #include <array>
 #include <cstdint>
@@ -199,7 +200,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool monochrome_ = false;
-    std::vector<std::uint32_t> pixels_;
+    LargeBuffer<std::uint32_t> pixels_;
     Color textColor_ = Black;
     Color bkColor_ = White;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;

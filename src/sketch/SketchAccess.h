@@ -69,6 +69,21 @@ public:
         wrote_ = true;
     }
 
+    // Column x of the result view for direct writes: its first pixel, the rows it holds and
+    // the step between rows. Null when there is no view; rows is 0 when x lies outside it.
+    // The caller writes the rows it covers and then calls StepArea as after Set.
+    std::uint32_t* Column(int x, int& rows, std::ptrdiff_t& stride) {
+        rows = 0;
+        stride = view_.Stride;
+        if (view_.Pixels == nullptr)
+            return nullptr;
+        if (x < 0 || x >= view_.Width || view_.Height <= 0)
+            return view_.Pixels;
+        rows = view_.Height;
+        wrote_ = true;
+        return view_.Pixels + x;
+    }
+
     // Called after each column or row with the area it may have written.
     void StepArea(const platform::Rect& area) {
         if (!wrote_)
@@ -102,6 +117,8 @@ public:
     // Takes the variable's address again; call at the start and after every yield.
     void Refresh() { value_ = services_.EffectIndexValue(); }
     int Read() const { return value_ ? *value_ : services_.EffectIndex(); }
+    // The window's variable, or null when D must be asked for through the services.
+    const int* Variable() const { return value_; }
 
 private:
     SketchServices& services_;

@@ -16,6 +16,20 @@ void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
     platform::Color colour = state.Colour;
     if (column != nullptr) {
         const int inside = std::min(height - 1, rows);
+        std::ptrdiff_t stride = 0;
+        int resultRows = 0;
+        std::uint32_t* out = access.Result.Column(x, resultRows, stride);
+        const volatile int* effect = access.Effect.Variable();
+        if (out != nullptr && effect != nullptr) {
+            // The common case with both views and the window's variable: the same
+            // comparisons, D still read at each one, without the per-pixel checks.
+            const int written = std::min(inside, resultRows);
+            for (; y < written; ++y) {
+                g = column[y];
+                colour = g > 111LL - *effect ? platform::White : platform::Black;
+                out[y * stride] = colour;
+            }
+        }
         for (; y < inside; ++y) {
             g = column[y];
             colour = g > 111LL - access.Effect.Read() ? platform::White : platform::Black;

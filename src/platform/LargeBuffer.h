@@ -1,0 +1,47 @@
+// Storage for big pixel buffers. Allocations of 2 MiB and more are aligned to 2 MiB and
+// advised for transparent huge pages, so that a scan down the columns of a big picture (the
+// sketch's outer loop runs over columns) touches a few huge pages instead of one small page
+// per row. Smaller allocations, and systems that decline the advice, behave as usual.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace platform {
+
+template <class T> struct LargeBufferAllocator {
+    using value_type = T;
+    static constexpr std::size_t HugePage = std::size_t { 2 } << 20;
+
+    LargeBufferAllocator() = default;
+    template <class U> LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept { }
+
+    T* allocate(std::size_t count) {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes < HugePage) {
+            void* p = std::malloc(bytes == 0 ? 1 : bytes);
+            if (p == nullptr)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
+        const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* p = std::aligned_alloc(HugePage, rounded);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        madvise(p, rounded, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+
+    template <class U> bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T> using LargeBuffer = std::vector<T, LargeBufferAllocator<T>>;
+
+} // namespace platform
