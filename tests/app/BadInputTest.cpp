@@ -79,6 +79,9 @@ public:
         mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", flags, "size=64k") == 0;
         return mounted_;
     }
+    bool MakeReadOnly() {
+        return mounted_ && ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
 
 private:
     std::string dir_;
@@ -284,6 +287,32 @@ std::string HugeGif(const std::string& folder) {
     return WriteFile(folder + "/huge.gif", bytes);
 }
 
+std::string ManyPixelsBmp(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.bmp"));
+    Put32(bytes, 18, 30000);
+    Put32(bytes, 22, 4000);
+    return WriteFile(folder + "/many-pixels.bmp", bytes);
+}
+
+// An icon whose one image is a bitmap claiming 60000 x 60000 pixels (the directory's own
+// size field cannot say more than 256).
+std::string HugeIcon(const std::string& folder) {
+    std::string image(40 + 64, '\0');
+    Put32(image, 0, 40);
+    Put32(image, 4, 60000);
+    Put32(image, 8, 120000); // an icon's bitmap counts the mask's rows too
+    Put16(image, 12, 1);
+    Put16(image, 14, 32);
+    std::string bytes(6 + 16, '\0');
+    Put16(bytes, 2, 1);
+    Put16(bytes, 4, 1);
+    Put16(bytes, 6 + 4, 1);
+    Put16(bytes, 6 + 6, 32);
+    Put32(bytes, 6 + 8, static_cast<std::uint32_t>(image.size()));
+    Put32(bytes, 6 + 12, 22);
+    return WriteFile(folder + "/huge.ico", bytes + image);
+}
+
 const std::string TooLargeReason = "The picture is 60000 x 60000 pixels; at most 32767 on a side and 100 "
                                    "million pixels in all can be opened.";
 
@@ -300,6 +329,12 @@ const OpenRow OpenRows[] = {
     { "BMP header claiming 60000 x 60000", HugeBmp, false, TooLargeReason.c_str() },
     { "JPEG header claiming 60000 x 60000", HugeJpeg, false, TooLargeReason.c_str() },
     { "GIF screen claiming 60000 x 60000", HugeGif, false, TooLargeReason.c_str() },
+    { "BMP header claiming 30000 x 4000 (120 million pixels)", ManyPixelsBmp, false,
+        "The picture is 30000 x 4000 pixels; at most 32767 on a side and 100 million pixels in all can "
+        "be opened." },
+    { "icon whose bitmap claims 60000 x 60000", HugeIcon, false, "" },
+    { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,
+        "It is a folder, not a file." },
     { "file deleted between the dialog and the load",
         [](const std::string& f) {
             return WriteFile(f + "/gone.jpg", ReadWholeFile(PictureData("tiny.jpg")));
@@ -461,7 +496,7 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
 
 // ---- A settings file that is junk or cannot be written -------------------------------------
 
-enum class SettingsCase { Junk, HugeJunk, ReadOnly };
+enum class SettingsCase { Junk, HugeJunk, ReadOnly, Folder };
 
 struct SettingsRow {
     const char* Name;
@@ -472,6 +507,7 @@ const SettingsRow SettingsRows[] = {
     { "settings file of junk", SettingsCase::Junk },
     { "settings file of junk over 1 MiB", SettingsCase::HugeJunk },
     { "read-only settings file", SettingsCase::ReadOnly },
+    { "a folder where the settings file belongs", SettingsCase::Folder },
 };
 
 TEST_F(BadInput, SettingsFileStartsWithDefaultsAndIsNeverCut) {
@@ -493,15 +529,27 @@ TEST_F(BadInput, SettingsFileStartsWithDefaultsAndIsNeverCut) {
         case SettingsCase::ReadOnly:
             content = GoodSettings();
             break;
+        case SettingsCase::Folder:
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(settingsFile_ + "/inside")));
+            break;
         }
-        WriteWholeFile(settingsFile_, content);
+        if (row.Kind != SettingsCase::Folder)
+            WriteWholeFile(settingsFile_, content);
         bool readOnlyBinds = true;
+        ScratchMount mount;
         if (row.Kind == SettingsCase::ReadOnly) {
             ASSERT_EQ(::chmod(settingsFile_.c_str(), 0444), 0);
             const int fd = ::open(settingsFile_.c_str(), O_WRONLY | O_APPEND);
             readOnlyBinds = fd < 0;
             if (fd >= 0)
                 ::close(fd);
+            // Root writes a read-only file all the same, but not one on a read-only file system.
+            const std::string folder = RowPath("ro");
+            if (!readOnlyBinds && QDir().mkpath(QString::fromStdString(folder)) && mount.Mount(folder, 0)) {
+                settingsFile_ = folder + "/Quilmarrow.ini";
+                WriteWholeFile(settingsFile_, content);
+                readOnlyBinds = mount.MakeReadOnly();
+            }
         }
 
         Start();
@@ -543,6 +591,10 @@ TEST_F(BadInput, SettingsFileStartsWithDefaultsAndIsNeverCut) {
                 EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "IMG_PATH", settingsFile_), opened);
                 EXPECT_EQ(after.substr(0, 17), "; kept as written");
             }
+            break;
+        case SettingsCase::Folder:
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(settingsFile_)).isDir());
+            EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(settingsFile_ + "/inside")));
             break;
         }
         window_.reset();
