@@ -321,8 +321,10 @@ const OpenRow OpenRows[] = {
         "The file is empty." },
     { "truncated JPEG", [](const std::string&) { return TestData("truncated.jpg"); }, false,
         "The JPEG file is incomplete or damaged: its data ends early." },
-    { "BMP with 13 bits per pixel", BmpWithBadHeader, false, "" },
-    { "BMP header cut short", BmpHeaderCutShort, false, "" },
+    { "BMP with 13 bits per pixel", BmpWithBadHeader, false,
+        "The BMP file is damaged: Unable to read image data." },
+    { "BMP header cut short", BmpHeaderCutShort, false,
+        "The BMP file is damaged: Unable to read image data." },
     { "GIF with no frames", GifWithoutFrames, false, "The GIF file holds no complete picture." },
     { "PNG renamed .jpg", [](const std::string&) { return PictureData("png-named.jpg"); }, false,
         "It is a PNG file; only BMP, JPEG, GIF and icon files can be opened." },
@@ -332,7 +334,8 @@ const OpenRow OpenRows[] = {
     { "BMP header claiming 30000 x 4000 (120 million pixels)", ManyPixelsBmp, false,
         "The picture is 30000 x 4000 pixels; at most 32767 on a side and 100 million pixels in all can "
         "be opened." },
-    { "icon whose bitmap claims 60000 x 60000", HugeIcon, false, "" },
+    { "icon whose bitmap claims 60000 x 60000", HugeIcon, false,
+        "The icon file is damaged: Unable to read image data." },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,
         "It is a folder, not a file." },
     { "file deleted between the dialog and the load",
@@ -471,6 +474,12 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
         const std::string lead = SaveTitle + "\n" + path + "\n\n";
         EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
         EXPECT_NE(shown.find("could not", lead.size()), std::string::npos) << shown;
+        if (row.When == Condition::ConverterMissing) {
+            EXPECT_EQ(shown.substr(std::min(lead.size(), shown.size())),
+                "The JPEG file could not be written: The JPEG converter libquilmarrow.so cannot be loaded "
+                "(looked for "
+                    + RowPath("lib/libquilmarrow.so") + ").");
+        }
         std::cout << "[ row ] " << row.Name << " (" << how << "): " << shown.substr(SaveTitle.size() + 1)
                   << "\n";
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << "no partial file is left";
