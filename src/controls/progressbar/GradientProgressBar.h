@@ -164,8 +164,12 @@ private:
     // Copies the frame image and the value's share of the bar image onto the control, then
     // asks the host for a repaint.
     void PaintValue();
-    // The two block copies of PaintValue.
+    // The two block copies of PaintValue, over the whole control.
     void CopyImagesToControl();
+    // The same two copies limited to what differs from the shown length: the frame image
+    // where the bar got shorter, the bar image where it got longer. The result equals
+    // CopyImagesToControl's as long as neither image nor the geometry changed meanwhile.
+    void CopyChangedLength(int len);
     void RedrawAll();
     bool IsHorizontal() const { return orientation_ == 0; }
     int BarWidth() const { return barRect_.Right; }
@@ -200,6 +204,8 @@ private:
     platform::Surface frameSurface_;
     platform::Surface barSurface_;
     DrawCounters counters_;
+    // The bar length the control's surface shows, or -1 after an image was redrawn.
+    int shownLength_ = -1;
 };
 
 } // namespace controls

@@ -51,6 +51,7 @@ Color GradientProgressBar::BlendColors(Color a, Color b, std::uint8_t amount) {
 }
 
 void GradientProgressBar::DrawFrameImage() {
+    shownLength_ = -1;
     ++counters_.FrameImages;
     const platform::Size size = host_.ClientSize();
     const int w = size.Width;
@@ -95,6 +96,7 @@ void GradientProgressBar::DrawFrameImage() {
 }
 
 void GradientProgressBar::DrawBarImage() {
+    shownLength_ = -1;
     ++counters_.BarImages;
     const platform::Size size = host_.ClientSize();
     const int w = size.Width;
@@ -192,6 +194,7 @@ void GradientProgressBar::CopyImagesToControl() {
     ++counters_.BlockCopies;
 
     const int len = PaintedLength();
+    shownLength_ = len;
     if (len == 0)
         return;
     if (IsHorizontal()) {
@@ -204,10 +207,41 @@ void GradientProgressBar::CopyImagesToControl() {
     ++counters_.BlockCopies;
 }
 
+void GradientProgressBar::CopyChangedLength(int len) {
+    platform::Surface& target = host_.PaintSurface();
+    const int shorter = std::min(len, shownLength_);
+    const int longer = std::max(len, shownLength_);
+    if (IsHorizontal()) {
+        if (len < shownLength_)
+            target.BitBlt(barLeft_ + len, barTop_, longer - shorter, BarHeight(), frameSurface_,
+                barLeft_ + len, barTop_);
+        ++counters_.BlockCopies;
+        if (len > shownLength_)
+            target.BitBlt(
+                barLeft_ + shorter, barTop_, longer - shorter, BarHeight(), barSurface_, shorter, 0);
+    } else {
+        // Rows counted from the bottom: the bar's row k from its foot sits at h - barTop_ - 1 - k.
+        const int h = host_.ClientSize().Height;
+        const int top = h - barTop_ - longer;
+        if (len < shownLength_)
+            target.BitBlt(barLeft_, top, BarWidth(), longer - shorter, frameSurface_, barLeft_, top);
+        ++counters_.BlockCopies;
+        if (len > shownLength_)
+            target.BitBlt(barLeft_, top, BarWidth(), longer - shorter, barSurface_, 0, BarHeight() - longer);
+    }
+    if (len > 0)
+        ++counters_.BlockCopies;
+}
+
 void GradientProgressBar::PaintValue() {
     if (!initialized_)
         return;
-    CopyImagesToControl();
+    const int len = PaintedLength();
+    if (shownLength_ >= 0)
+        CopyChangedLength(len);
+    else
+        CopyImagesToControl();
+    shownLength_ = len;
     host_.Invalidate();
 }
 

@@ -454,3 +454,34 @@ TEST(MouseEdgeCases, NoBarOrHugeRangesDoNotFail) {
     EXPECT_EQ(wide.bar.Value(), 0); // -2^31 + (2^32 - 1) / 2, 0.5 short of 0 rounds to even
     EXPECT_EQ(wide.bar.PaintedLength(), 56);
 }
+
+// A run of Value changes up and down, with Min and Max moved in between, shows exactly the
+// frame-then-bar composition at every step, in both orientations and with blocks.
+TEST(ValueSet, EveryStepShowsTheFullComposition) {
+    struct Case {
+        const char* Name;
+        int Width, Height;
+        std::vector<StoredProperty> Stored;
+    };
+    const std::vector<Case> cases = {
+        { "horizontal solid", 141, 21,
+            { { "BorderStyle", std::int64_t { 5 } }, { "Style", std::int64_t { 2 } } } },
+        { "horizontal blocks", 141, 21, { { "BorderStyle", std::int64_t { 8 } } } },
+        { "vertical", 21, 90,
+            { { "Orientation", std::int64_t { 1 } }, { "BorderStyle", std::int64_t { 6 } } } },
+    };
+    const std::int32_t values[] = { 0, 10, 11, 50, 49, 100, 100, 3, 0, 75 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HostedBar b(c.Width, c.Height, c.Stored);
+        for (std::int32_t v : values) {
+            SCOPED_TRACE(v);
+            b.bar.SetValue(v);
+            ExpectComposition(b, b.bar.PaintedLength());
+        }
+        b.bar.SetMaxValue(200);
+        ExpectComposition(b, b.bar.PaintedLength());
+        b.bar.SetMinValue(60);
+        ExpectComposition(b, b.bar.PaintedLength());
+    }
+}
