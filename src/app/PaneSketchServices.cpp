@@ -74,7 +74,10 @@ void PaneSketchServices::SetClearEnabled(bool enabled) {
 void PaneSketchServices::Yield() {
     if (window_.YieldHook)
         window_.YieldHook();
+    if (sinceLastPass_.isValid() && sinceLastPass_.nsecsElapsed() < PassIntervalNs)
+        return;
     QCoreApplication::processEvents();
+    sinceLastPass_.start();
 }
 
 } // namespace app

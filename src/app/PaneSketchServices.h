@@ -5,6 +5,8 @@
 
 #include "SketchServices.h"
 
+#include <QElapsedTimer>
+
 namespace app {
 
 class Quillmarrow_m;
@@ -30,11 +32,18 @@ public:
     void SetStartEnabled(bool enabled) override;
     void SetCancelEnabled(bool enabled) override;
     void SetClearEnabled(bool enabled) override;
+    // One pass of the event queue, at most once a millisecond: a big picture has thousands of
+    // steps a second, and a pass costs about as much as a step's sketch work, while input and
+    // repaints need far fewer. Events never wait longer than a millisecond for their pass.
     void Yield() override;
+
+    // The shortest time between two passes of the event queue, in nanoseconds.
+    static constexpr qint64 PassIntervalNs = 1'000'000;
 
 private:
     Quillmarrow_m& window_;
     int effectIndex_ = 0;
+    QElapsedTimer sinceLastPass_;
 };
 
 } // namespace app
