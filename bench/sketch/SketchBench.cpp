@@ -21,7 +21,8 @@ namespace {
 
 // A photograph-like picture: smooth colour gradients with noise on top.
 platform::LargeBuffer<std::uint32_t> MakePhoto(int width, int height) {
-    platform::LargeBuffer<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    platform::LargeBuffer<std::uint32_t> pixels(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> noise(-12, 12);
     for (int y = 0; y < height; ++y)
