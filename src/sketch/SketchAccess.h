@@ -155,6 +155,24 @@ void CommonStart(SketchServices& services, SketchRunState& state, std::int32_t p
 // views again. Returns false when the run is to end because of a cancel.
 bool OuterStep(SketchServices& services, SketchRunState& state, Access& access);
 
+// One outer loop, steps 0 to last: each step records its index in coordinate, takes the step's
+// bookkeeping (a cancel ends the run), then runs pass(index, extent) over the extent the source
+// has after that yield (extentOf picks width or height). Empty when the loop ran to its end.
+template <class ExtentOf, class Pass>
+std::optional<SketchResult> OuterLoop(SketchServices& services, SketchRunState& state, Access& access,
+    int last, std::int16_t& coordinate, ExtentOf extentOf, Pass pass) {
+    for (int i = 0; i <= last; ++i) {
+        coordinate = static_cast<std::int16_t>(i);
+        if (!OuterStep(services, state, access))
+            return SketchResult { SketchOutcome::Cancelled, {} };
+        const auto extent = ScanDimension(extentOf(services.SourceSize()));
+        if (!extent)
+            return TooLargeResult();
+        pass(i, *extent);
+    }
+    return std::nullopt;
+}
+
 // Pattern 1 or 2 made whole, for services that RunsUninterrupted(): call after CommonStart().
 // False, having done nothing, when either fast view is missing or the source view is not of
 // width x height; then the pattern runs step by step.

@@ -80,32 +80,20 @@ SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
     if (services.RunsUninterrupted() && Pattern1Uninterrupted(services, state, *width, *height))
         return {};
 
-    const int lastColumn = *width - 1;
-    for (int x = 0; x <= lastColumn; ++x) {
-        state.X = static_cast<std::int16_t>(x);
-        if (!OuterStep(services, state, access))
-            return { SketchOutcome::Cancelled, {} };
-        const auto columnHeight = ScanDimension(services.SourceSize().Height);
-        if (!columnHeight)
-            return TooLargeResult();
-        ColumnPass(state, access, x, *columnHeight);
-    }
+    if (auto ended = OuterLoop(
+            services, state, access, *width - 1, state.X, [](platform::Size s) { return s.Height; },
+            [&](int x, int columnHeight) { ColumnPass(state, access, x, columnHeight); }))
+        return *ended;
 
     const auto rows = ScanDimension(services.SourceSize().Height);
     if (!rows) {
         access.Result.Flush();
         return TooLargeResult();
     }
-    const int lastRow = *rows - 1;
-    for (int y = 0; y <= lastRow; ++y) {
-        state.Y = static_cast<std::int16_t>(y);
-        if (!OuterStep(services, state, access))
-            return { SketchOutcome::Cancelled, {} };
-        const auto rowWidth = ScanDimension(services.SourceSize().Width);
-        if (!rowWidth)
-            return TooLargeResult();
-        RowPass(state, access, y, *rowWidth);
-    }
+    if (auto ended = OuterLoop(
+            services, state, access, *rows - 1, state.Y, [](platform::Size s) { return s.Width; },
+            [&](int y, int rowWidth) { RowPass(state, access, y, rowWidth); }))
+        return *ended;
     access.Result.Flush();
     return {};
 }

@@ -62,16 +62,10 @@ SketchResult SketchPattern2(SketchServices& services, SketchRunState& state) {
     if (services.RunsUninterrupted() && Pattern2Uninterrupted(services, state, *width, *height))
         return {};
 
-    const int lastColumn = *width - 1;
-    for (int x = 0; x <= lastColumn; ++x) {
-        state.X = static_cast<std::int16_t>(x);
-        if (!OuterStep(services, state, access))
-            return { SketchOutcome::Cancelled, {} };
-        const auto columnHeight = ScanDimension(services.SourceSize().Height);
-        if (!columnHeight)
-            return TooLargeResult();
-        ThresholdColumn(state, access, x, *columnHeight);
-    }
+    if (auto ended = OuterLoop(
+            services, state, access, *width - 1, state.X, [](platform::Size s) { return s.Height; },
+            [&](int x, int columnHeight) { ThresholdColumn(state, access, x, columnHeight); }))
+        return *ended;
     access.Result.Flush();
     return {};
 }
