@@ -1,4 +1,5 @@
 #include "PrivateProfile.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,8 @@ protected:
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir_, ec);
     }
-    void WriteRaw(const std::string& content) const {
-        std::ofstream out(file_, std::ios::binary);
-        out << content;
-    }
-    std::string ReadRaw() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void WriteRaw(const std::string& content) const { test_support::WriteFileBytes(file_, content); }
+    std::string ReadRaw() const { return test_support::ReadFileBytes(file_); }
     std::optional<std::string> Read(std::string_view section, std::string_view key) const {
         return ReadProfileValue(section, key, file_);
     }

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "Quillmarrow_B.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,8 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    void WriteRaw(const std::string& content) const {
-        std::ofstream out(file_, std::ios::binary);
-        out << content;
-    }
-    std::string ReadRaw() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void WriteRaw(const std::string& content) const { test_support::WriteFileBytes(file_, content); }
+    std::string ReadRaw() const { return test_support::ReadFileBytes(file_); }
 
     fs::path dir_;
     std::string file_;
