@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -67,6 +68,23 @@ public:
     void SetStartEnabled(bool) override { }
     void SetCancelEnabled(bool) override { }
     void SetClearEnabled(bool) override { }
+    // The yield does nothing, so it processes no events unless told to act as the window's,
+    // which runs an event pass at most once a millisecond, or as one with a pass at every step.
+    bool YieldProcessesEvents() override {
+        switch (events_) {
+        case Events::None:
+            return false;
+        case Events::EveryStep:
+            return true;
+        case Events::EveryMillisecond:
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPass_ < std::chrono::milliseconds(1))
+            return false;
+        lastPass_ = now;
+        return true;
+    }
     void Yield() override { }
     bool RunsUninterrupted() const override { return uninterrupted_; }
     int WorkerThreads() const override { return threads_; }
@@ -75,6 +93,8 @@ public:
         uninterrupted_ = whole;
         threads_ = threads;
     }
+    enum class Events { None, EveryMillisecond, EveryStep };
+    void SetEvents(Events events) { events_ = events; }
 
     const platform::LargeBuffer<std::uint32_t>& Source() const { return source_; }
     platform::LargeBuffer<std::uint32_t>& Result() { return result_; }
@@ -85,6 +105,8 @@ private:
     int effect_ = 20;
     bool uninterrupted_ = false;
     int threads_ = 1;
+    Events events_ = Events::None;
+    std::chrono::steady_clock::time_point lastPass_;
     // Stored as the window's panes store pictures.
     platform::LargeBuffer<std::uint32_t> source_;
     platform::LargeBuffer<std::uint32_t> result_;
@@ -159,6 +181,24 @@ void PatternTwo(benchmark::State& state) {
     }
 }
 
+// Pattern 2 with the event passes of the window (one a millisecond) and with one at every step.
+template <BenchServices::Events events> void PatternTwoWith(benchmark::State& state) {
+    BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    services.SetEvents(events);
+    sketch::SketchRunState run;
+    for (auto _ : state) {
+        sketch::SketchPattern2(services, run);
+        benchmark::ClobberMemory();
+    }
+    services.SetEvents(BenchServices::Events::None);
+}
+void PatternTwoWindowEvents(benchmark::State& state) {
+    PatternTwoWith<BenchServices::Events::EveryMillisecond>(state);
+}
+void PatternTwoEventsEveryStep(benchmark::State& state) {
+    PatternTwoWith<BenchServices::Events::EveryStep>(state);
+}
+
 // Without a window between the steps: the result made whole, row by row, on range(2) threads.
 template <sketch::SketchResult (*Pattern)(sketch::SketchServices&, sketch::SketchRunState&)>
 void Whole(benchmark::State& state) {
@@ -185,6 +225,8 @@ BENCHMARK(PatternOneFirstRun)->SKETCH_SIZES;
 BENCHMARK(PatternTwoFirstRun)->SKETCH_SIZES;
 BENCHMARK(PatternOne)->SKETCH_SIZES;
 BENCHMARK(PatternTwo)->SKETCH_SIZES;
+BENCHMARK(PatternTwoWindowEvents)->SKETCH_SIZES;
+BENCHMARK(PatternTwoEventsEveryStep)->SKETCH_SIZES;
 #define WHOLE_SIZES                                                                                          \
     Args({ 5640, 3172, 1 })                                                                                  \
         ->Args({ 5640, 3172, 8 })                                                                            \
@@ -211,7 +253,7 @@ public:
             if (copy == times_.end() || copy->second <= 0)
                 continue;
             for (const char* pattern : { "ColumnOrderFill", "PatternOneFirstRun", "PatternTwoFirstRun",
-                     "PatternOne", "PatternTwo" }) {
+                     "PatternOne", "PatternTwo", "PatternTwoWindowEvents", "PatternTwoEventsEveryStep" }) {
                 auto found = times_.find(std::string(pattern) + "/" + size);
                 if (found != times_.end())
                     std::printf("%s %s: %.1f ms, %.2f x the copy (%.1f ms)\n", pattern, size, found->second,

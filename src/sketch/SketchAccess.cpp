@@ -50,13 +50,6 @@ const std::uint8_t* SourceReader::LuminanceRow(int y, int& width) {
     return grey_.RowLevels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view_.Width);
 }
 
-void ResultWriter::Flush() {
-    if (changed_.Right > changed_.Left) {
-        services_.ResultChanged(changed_);
-        changed_ = {};
-    }
-}
-
 std::optional<int> ScanDimension(int value) {
     if (value > MaxSketchDimension)
         return std::nullopt;
@@ -79,7 +72,9 @@ void CommonStart(SketchServices& services, SketchRunState& state, std::int32_t p
 }
 
 bool OuterStep(SketchServices& services, SketchRunState& state, Access& access) {
-    access.Result.Flush();
+    // Staged results may wait only across a yield in which nothing can see or change the panes.
+    if (!access.Result.HasStaged() || access.Result.StageFull() || services.YieldProcessesEvents())
+        access.Result.Flush();
     state.ProgressCount += 1;
     // The product is a 32-bit figure; the division is done in double precision.
     const std::int64_t product = 100 * static_cast<std::int64_t>(state.ProgressCount);

@@ -50,8 +50,24 @@ private:
     SourcePixels view_;
 };
 
+// What a staged bit means when it is written to the result view.
+enum class StagedMeaning {
+    WhiteOrBlack, // set white, clear black
+    BlackOrKeep, // set black, clear leaves the pixel as it is
+};
+
+// Where the results of one staged column go: bit Bit of Words[y] for row y, all clear to start.
+struct StagedColumn {
+    std::uint32_t* Words = nullptr;
+    std::uint32_t Bit = 0;
+    explicit operator bool() const { return Words != nullptr; }
+};
+
 class ResultWriter {
 public:
+    // Staged columns are written to the view in blocks of this many, one bit of a word each.
+    static constexpr int StageWidth = 32;
+
     explicit ResultWriter(SketchServices& services)
         : services_(services) { }
 
@@ -69,44 +85,44 @@ public:
         wrote_ = true;
     }
 
-    // Column x of the result view for direct writes: its first pixel, the rows it holds and
-    // the step between rows. Null when there is no view; rows is 0 when x lies outside it.
-    // The caller writes the rows it covers and then calls StepArea as after Set.
-    std::uint32_t* Column(int x, int& rows, std::ptrdiff_t& stride) {
-        rows = 0;
-        stride = view_.Stride;
-        if (view_.Pixels == nullptr)
-            return nullptr;
-        if (x < 0 || x >= view_.Width || view_.Height <= 0)
-            return view_.Pixels;
-        rows = view_.Height;
-        wrote_ = true;
-        return view_.Pixels + x;
-    }
+    // Room for the results of column x's first `rows` pixels, one bit each with the given
+    // meaning, written to the view by a later Flush(). rows is cut to the view's height; empty
+    // (rows 0) when there is no view or x lies outside it, and then the caller uses Set().
+    //
+    // A column of a row-major picture spans one cache line per row; holding a block of columns
+    // back and writing them row by row touches each line once instead of once per column.
+    StagedColumn StageColumn(int x, int& rows, StagedMeaning meaning);
 
-    // Called after each column or row with the area it may have written.
+    bool HasStaged() const { return stagedColumns_ > 0; }
+    bool StageFull() const { return stagedColumns_ == StageWidth; }
+
+    // Called after each column or row with the area it may have written through Set().
     void StepArea(const platform::Rect& area) {
         if (!wrote_)
             return;
         wrote_ = false;
-        if (changed_.Right <= changed_.Left) {
-            changed_ = area;
-            return;
-        }
-        changed_.Left = std::min(changed_.Left, area.Left);
-        changed_.Top = std::min(changed_.Top, area.Top);
-        changed_.Right = std::max(changed_.Right, area.Right);
-        changed_.Bottom = std::max(changed_.Bottom, area.Bottom);
+        AddChanged(area);
     }
 
-    // Reports what was written through the view since the last report.
+    // Writes the staged columns to the view and reports all that was written since the last
+    // report.
     void Flush();
 
 private:
+    void WriteStaged();
+    void AddChanged(const platform::Rect& area);
+
     SketchServices& services_;
     ResultPixels view_;
     bool wrote_ = false;
     platform::Rect changed_;
+
+    // One word per row; bit j is the staged column stagedFirstX_ + j.
+    std::vector<std::uint32_t> stage_;
+    int stagedFirstX_ = 0;
+    int stagedColumns_ = 0;
+    int stagedRows_[StageWidth] = {};
+    StagedMeaning meaning_ = StagedMeaning::WhiteOrBlack;
 };
 
 // The effect index, through the window's variable when it offers one.
@@ -151,7 +167,8 @@ SketchResult TooLargeResult();
 // The common start: buttons, progress bar, cleared result, progress figures.
 void CommonStart(SketchServices& services, SketchRunState& state, std::int32_t progressTotal);
 
-// One outer step's bookkeeping: report the writes, count, show the percentage, yield, take the
+// One outer step's bookkeeping: write and report the results (unless the yield is one that
+// processes no events and the stage has room), count, show the percentage, yield, take the
 // views again. Returns false when the run is to end because of a cancel.
 bool OuterStep(SketchServices& services, SketchRunState& state, Access& access);
 
@@ -163,11 +180,15 @@ std::optional<SketchResult> OuterLoop(SketchServices& services, SketchRunState& 
     int last, std::int16_t& coordinate, ExtentOf extentOf, Pass pass) {
     for (int i = 0; i <= last; ++i) {
         coordinate = static_cast<std::int16_t>(i);
-        if (!OuterStep(services, state, access))
+        if (!OuterStep(services, state, access)) {
+            access.Result.Flush();
             return SketchResult { SketchOutcome::Cancelled, {} };
+        }
         const auto extent = ScanDimension(extentOf(services.SourceSize()));
-        if (!extent)
+        if (!extent) {
+            access.Result.Flush();
             return TooLargeResult();
+        }
         pass(i, *extent);
     }
     return std::nullopt;

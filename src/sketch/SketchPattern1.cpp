@@ -8,6 +8,15 @@ using namespace detail;
 
 namespace {
 
+// Stages rows [0, rows) of a column: set where a level differs from the one below by more than
+// D. D is read at each comparison; nothing can write it while a column is made (it changes only
+// in a yield), which the restrict promise lets the optimiser use to vectorise the loop.
+void StageEdges(const std::uint8_t* __restrict column, int rows, const int* __restrict effect,
+    std::uint32_t* __restrict words, std::uint32_t bit) {
+    for (int y = 0; y < rows; ++y)
+        words[y] |= std::abs(column[y] - column[y + 1]) > *effect ? bit : 0;
+}
+
 // Column x, each pixel against the one below it, for y from 0 to height - 2.
 void ColumnPass(SketchRunState& state, Access& access, int x, int height) {
     int rows = 0;
@@ -16,8 +25,20 @@ void ColumnPass(SketchRunState& state, Access& access, int x, int height) {
     int a = 0;
     int b = 0;
     if (column != nullptr) {
-        // Both pixels of a pair inside the view: straight from the grey-level copy.
+        // Both pixels of a pair inside the view: straight from the grey-level copy, the marks
+        // held for the result view where it has room.
         const int inside = std::min(height - 1, rows - 1);
+        int staged = inside;
+        if (StagedColumn stage = access.Result.StageColumn(x, staged, StagedMeaning::BlackOrKeep)) {
+            if (const int* effect = access.Effect.Variable())
+                StageEdges(column, staged, effect, stage.Words, stage.Bit);
+            else
+                for (int i = 0; i < staged; ++i)
+                    stage.Words[i] |= std::abs(column[i] - column[i + 1]) > access.Effect.Read() ? stage.Bit : 0;
+            y = staged;
+            a = column[y - 1];
+            b = column[y];
+        }
         for (; y < inside; ++y) {
             a = column[y];
             b = column[y + 1];

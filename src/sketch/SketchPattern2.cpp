@@ -6,6 +6,21 @@ using namespace detail;
 
 namespace {
 
+// 111 - D as the comparison with a grey level 0..255 sees it: clamped to -1..255, where every
+// level compares the same as with the full value, so that it fits an int for any D.
+inline int LevelThreshold(int effect) {
+    return static_cast<int>(std::clamp(111LL - effect, -1LL, 255LL));
+}
+
+// Stages rows [0, rows) of a column: set where the level is above 111 - D. D is read at each
+// comparison; nothing can write it while a column is made (it changes only in a yield), which
+// the restrict promise lets the optimiser use to keep it in a register and vectorise the loop.
+void StageThresholds(const std::uint8_t* __restrict column, int rows, const int* __restrict effect,
+    std::uint32_t* __restrict words, std::uint32_t bit) {
+    for (int y = 0; y < rows; ++y)
+        words[y] |= column[y] > LevelThreshold(*effect) ? bit : 0;
+}
+
 // Column x, each pixel against the threshold, for y from 0 to height - 2. The threshold is
 // formed in 64 bits so that no effect index a window may hand over can overflow it.
 void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
@@ -16,19 +31,17 @@ void ThresholdColumn(SketchRunState& state, Access& access, int x, int height) {
     platform::Color colour = state.Colour;
     if (column != nullptr) {
         const int inside = std::min(height - 1, rows);
-        std::ptrdiff_t stride = 0;
-        int resultRows = 0;
-        std::uint32_t* out = access.Result.Column(x, resultRows, stride);
-        const volatile int* effect = access.Effect.Variable();
-        if (out != nullptr && effect != nullptr) {
-            // The common case with both views and the window's variable: the same
-            // comparisons, D still read at each one, without the per-pixel checks.
-            const int written = std::min(inside, resultRows);
-            for (; y < written; ++y) {
-                g = column[y];
-                colour = g > 111LL - *effect ? platform::White : platform::Black;
-                out[y * stride] = colour;
-            }
+        int staged = inside;
+        if (StagedColumn stage = access.Result.StageColumn(x, staged, StagedMeaning::WhiteOrBlack)) {
+            // The common case: each comparison's result held for the view.
+            if (const int* effect = access.Effect.Variable())
+                StageThresholds(column, staged, effect, stage.Words, stage.Bit);
+            else
+                for (int i = 0; i < staged; ++i)
+                    stage.Words[i] |= column[i] > 111LL - access.Effect.Read() ? stage.Bit : 0;
+            y = staged;
+            g = column[y - 1];
+            colour = (stage.Words[y - 1] & stage.Bit) != 0 ? platform::White : platform::Black;
         }
         for (; y < inside; ++y) {
             g = column[y];

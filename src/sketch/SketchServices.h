@@ -91,6 +91,13 @@ public:
     virtual bool ResultReplacesSource() const { return false; }
     virtual platform::Color ResultBackground() const { return platform::White; }
 
+    // Optional: false when the next Yield() will process no events, so that nothing but the
+    // engine can see or change the panes, the effect index or CancelRequested across it; that
+    // Yield() then keeps to the answer. The engine may hold results back across such a yield
+    // and write them to the result view later in a cheaper order; it writes all it holds before
+    // any yield for which this says true, and before it returns. The default is true.
+    virtual bool YieldProcessesEvents() { return true; }
+
     // Processes all pending user-interface events. Other handlers run here; they may set
     // CancelRequested, move hsDif, and resize or replace either pane.
     virtual void Yield() = 0;
