@@ -71,11 +71,24 @@ void PaneSketchServices::SetClearEnabled(bool enabled) {
     window_.cmd_Clear->SetEnabled(enabled);
 }
 
+bool PaneSketchServices::PassDue() const {
+    return window_.YieldHook || !sinceLastPass_.isValid() || sinceLastPass_.nsecsElapsed() >= PassIntervalNs;
+}
+
+bool PaneSketchServices::YieldProcessesEvents() {
+    passDecided_ = true;
+    passDue_ = PassDue();
+    return passDue_;
+}
+
 void PaneSketchServices::Yield() {
+    // Keeps to what YieldProcessesEvents() answered, however much time has passed since.
+    const bool due = passDecided_ ? passDue_ : PassDue();
+    passDecided_ = false;
+    if (!due)
+        return;
     if (window_.YieldHook)
         window_.YieldHook();
-    if (sinceLastPass_.isValid() && sinceLastPass_.nsecsElapsed() < PassIntervalNs)
-        return;
     QCoreApplication::processEvents();
     sinceLastPass_.start();
 }

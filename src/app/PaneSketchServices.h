@@ -36,6 +36,8 @@ public:
     // steps a second, and a pass costs about as much as a step's sketch work, while input and
     // repaints need far fewer. Events never wait longer than a millisecond for their pass.
     void Yield() override;
+    // Whether the next Yield() runs its pass; a test's YieldHook counts as one at every yield.
+    bool YieldProcessesEvents() override;
 
     // The shortest time between two passes of the event queue, in nanoseconds.
     static constexpr qint64 PassIntervalNs = 1'000'000;
@@ -44,6 +46,11 @@ private:
     Quillmarrow_m& window_;
     int effectIndex_ = 0;
     QElapsedTimer sinceLastPass_;
+    // The answer YieldProcessesEvents() gave, which the next Yield() keeps to.
+    bool passDecided_ = false;
+    bool passDue_ = true;
+
+    bool PassDue() const;
 };
 
 } // namespace app

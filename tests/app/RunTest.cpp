@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <random>
@@ -145,6 +146,46 @@ TEST_F(RunPatterns, RunningStateAndProgressAtEveryStep) {
     w.cmd_Start_Click();
     EXPECT_TRUE(checked);
     EXPECT_EQ(captions_, (std::vector<std::string> { " 20%", " 40%", " 60%", " 80%", " 100%" }));
+}
+
+// Whether the result shows columns below `done` as in `full` and the rest as the background.
+::testing::AssertionResult ShowsColumns(const platform::Surface& actual, const platform::Surface& full, int done) {
+    for (int y = 0; y < actual.Height(); ++y)
+        for (int x = 0; x < actual.Width(); ++x) {
+            const platform::Color expected = x < done ? full.GetPixel(x, y) : platform::White;
+            if (actual.GetPixel(x, y) != expected)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " with " << done << " columns done";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Without the test's hook the window runs its own event passes, at most one a millisecond, and
+// the engine may hold columns back between them: whenever events are processed the result must
+// show exactly the columns done, and a cancel keeps exactly those.
+TEST_F(RunPatterns, BetweenTheWindowsOwnEventPassesTheResultStaysExact) {
+    app::Quillmarrow_m& w = Loaded(Noise(4000, 600, 6), 30);
+    w.YieldHook = nullptr;
+    w.Opt[1]->setChecked(true);
+    const platform::Surface full = ReferencePattern2(picture_, 30, 4000);
+    int passes = 0;
+    int cancelledAt = -1;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!w.Running() || cancelledAt >= 0)
+            return;
+        EXPECT_TRUE(ShowsColumns(w.P[1]->Image(), full, w.RunState.X));
+        if (++passes == 3) {
+            cancelledAt = w.RunState.X;
+            w.cmd_Can_Click();
+        }
+    });
+    probe.start(0);
+    w.cmd_Start_Click();
+    probe.stop();
+    if (cancelledAt < 0)
+        GTEST_SKIP() << "the run ended within " << passes << " event passes";
+    EXPECT_TRUE(ShowsColumns(w.P[1]->Image(), full, cancelledAt));
+    ExpectFinishedState();
 }
 
 using RunCancel = RunFixture;

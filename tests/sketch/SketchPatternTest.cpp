@@ -414,6 +414,77 @@ TEST_P(Sketch, EffectIndexOutsideItsRangeDoesNotOverflow) {
     EXPECT_EQ(fake_.ResultPicture(), (Picture { "oo", ".." }));
 }
 
+// Yields that process no events let the engine hold result columns back. Whenever events are
+// processed the result must show exactly what the steps so far made, and a new effect index or a
+// cancel given there must apply as at any yield.
+struct QuietCase {
+    const char* Name;
+    bool PatternOne;
+    int Width;
+    // Events are processed in the yield of every step that is a multiple of this.
+    int Every;
+    // The step in whose yield D becomes 70 (0: never), and the one that cancels (0: never).
+    int EffectAt;
+    int CancelAt;
+    bool EffectValue;
+};
+
+class QuietYields : public ::testing::TestWithParam<QuietCase> { };
+
+TEST_P(QuietYields, EventsSeeExactlyTheStepsDone) {
+    const QuietCase& c = GetParam();
+    constexpr int Height = 9;
+    const auto grey = NoiseGrey(c.Width, Height, 31);
+    TestSketchServices fake;
+    fake.OfferSourceBuffer = true;
+    fake.OfferResultBuffer = true;
+    fake.OfferEffectValue = c.EffectValue;
+    fake.Background = platform::Rgb(1, 2, 3);
+    fake.SetGreySource(grey);
+    fake.MatchResultToSource();
+    fake.Effect = 40;
+    // What the steps before `step` made; D is 40 for columns before EffectAt - 1, then 70.
+    auto expected = [&](int step) {
+        const int done = step - 1;
+        if (c.PatternOne)
+            return ReferencePatternOne(grey, 40, std::min(done, c.Width), std::max(done - c.Width, 0));
+        Picture out(Height, std::string(static_cast<std::size_t>(c.Width), '.'));
+        for (int x = 0; x < std::min(done, c.Width); ++x) {
+            const int d = c.EffectAt > 0 && x >= c.EffectAt - 1 ? 70 : 40;
+            for (int y = 0; y + 1 < Height; ++y)
+                out[y][x] = grey[y][x] > 111 - d ? 'o' : '#';
+        }
+        return out;
+    };
+    SketchRunState state;
+    int seen = 0;
+    fake.ProcessesEvents = [&](int step) { return step % c.Every == 0; };
+    fake.OnYield = [&](int step) {
+        ++seen;
+        EXPECT_EQ(step % c.Every, 0);
+        EXPECT_EQ(fake.ResultPicture(), expected(step)) << "at step " << step;
+        if (step == c.EffectAt)
+            fake.Effect = 70;
+        if (step == c.CancelAt)
+            state.CancelRequested = true;
+    };
+    const SketchResult result = c.PatternOne ? SketchPattern1(fake, state) : SketchPattern2(fake, state);
+    const int steps = c.CancelAt > 0 ? c.CancelAt : c.Width + (c.PatternOne ? Height : 0);
+    EXPECT_EQ(result.Outcome, c.CancelAt > 0 ? SketchOutcome::Cancelled : SketchOutcome::Finished);
+    EXPECT_EQ(fake.Yields, steps);
+    EXPECT_EQ(seen, steps / c.Every);
+    EXPECT_EQ(fake.ResultPicture(), expected(c.CancelAt > 0 ? c.CancelAt : steps + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuietYields,
+    ::testing::Values(QuietCase { "PatternTwoEverySeventh", false, 100, 7, 0, 0, true },
+        QuietCase { "PatternTwoNewEffectThenCancel", false, 100, 5, 35, 80, true },
+        QuietCase { "PatternTwoNewEffectThroughCalls", false, 100, 5, 35, 0, false },
+        QuietCase { "PatternTwoNoEventsAtAll", false, 100, 1000, 0, 0, true },
+        QuietCase { "PatternOneCancelInTheRowPass", true, 70, 4, 0, 76, true },
+        QuietCase { "PatternOneThroughCalls", true, 70, 6, 0, 0, false }),
+    [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.Name); });
+
 TEST(SketchCaption, BlankForTheSign) {
     EXPECT_EQ(PercentCaption(37), " 37%");
     EXPECT_EQ(PercentCaption(0), " 0%");

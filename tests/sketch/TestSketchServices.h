@@ -29,8 +29,10 @@ public:
     int Effect = 10;
     // Called at every EffectIndex() read, before the value is returned (may change Effect).
     std::function<void(long readIndex)> OnEffectRead;
-    // Called inside Yield() with the 1-based step number.
+    // Called inside Yield() with the 1-based step number, only in yields that process events.
     std::function<void(int step)> OnYield;
+    // Which yields process events, by 1-based step; all of them when empty.
+    std::function<bool(int step)> ProcessesEvents;
     // Log of the calls, one text per call (pixel reads and writes are not logged).
     std::vector<std::string> Log;
     long EffectReads = 0;
@@ -151,12 +153,24 @@ public:
     int WorkerThreads() const override { return Threads; }
     bool ResultReplacesSource() const override { return ReplaceSource; }
     platform::Color ResultBackground() const override { return Background; }
+    bool YieldProcessesEvents() override {
+        asked_ = true;
+        answer_ = !ProcessesEvents || ProcessesEvents(Yields + 1);
+        return answer_;
+    }
     void Yield() override {
         Log.push_back("Yield");
         ++Yields;
-        if (OnYield)
+        // A yield the engine was told is quiet keeps to that.
+        const bool processes = asked_ ? answer_ : !ProcessesEvents || ProcessesEvents(Yields);
+        asked_ = false;
+        if (processes && OnYield)
             OnYield(Yields);
     }
+
+private:
+    bool asked_ = false;
+    bool answer_ = true;
 };
 
 } // namespace sketch::test
