@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -43,5 +45,27 @@ template <class T> struct LargeBufferAllocator {
 };
 
 template <class T> using LargeBuffer = std::vector<T, LargeBufferAllocator<T>>;
+
+// As LargeBufferAllocator, but resize() leaves new elements default-initialised, which for
+// plain numbers means not written at all: for buffers always filled whole before they are read,
+// where zeroing a big new buffer first would cost as much as filling it.
+template <class T> struct UnfilledLargeBufferAllocator : LargeBufferAllocator<T> {
+    using value_type = T;
+    template <class U> struct rebind {
+        using other = UnfilledLargeBufferAllocator<U>;
+    };
+
+    UnfilledLargeBufferAllocator() = default;
+    template <class U> UnfilledLargeBufferAllocator(const UnfilledLargeBufferAllocator<U>&) noexcept { }
+
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T> using UnfilledLargeBuffer = std::vector<T, UnfilledLargeBufferAllocator<T>>;
 
 } // namespace platform

@@ -23,20 +23,26 @@ void SourceReader::Refresh() {
         view_ = {};
 }
 
-bool SourceReader::EnsureGrey() {
+bool SourceReader::EnsureGrey(bool rows) {
     if (view_.Pixels == nullptr)
         return false;
-    if (!grey_.Made || !SameView(view_, grey_.Of)) {
+    if (!SameView(view_, grey_.Of)) {
         grey_.Of = view_;
-        grey_.Made = true;
-        grey_.Usable = BuildColumns();
+        grey_.ColumnsMade = false;
+        grey_.RowsMade = false;
+        grey_.Usable = true;
     }
+    if (!grey_.Usable)
+        return false;
+    if (rows ? grey_.RowsMade : grey_.ColumnsMade)
+        return true;
+    grey_.Usable = rows ? BuildRows() : BuildColumns(keepRows_ && !grey_.RowsMade);
     return grey_.Usable;
 }
 
 const std::uint8_t* SourceReader::LuminanceColumn(int x, int& rows) {
     rows = 0;
-    if (x < 0 || x >= view_.Width || !EnsureGrey())
+    if (x < 0 || x >= view_.Width || !EnsureGrey(false))
         return nullptr;
     rows = view_.Height;
     return grey_.Levels.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(view_.Height);
@@ -44,7 +50,7 @@ const std::uint8_t* SourceReader::LuminanceColumn(int x, int& rows) {
 
 const std::uint8_t* SourceReader::LuminanceRow(int y, int& width) {
     width = 0;
-    if (y < 0 || y >= view_.Height || !EnsureGrey())
+    if (y < 0 || y >= view_.Height || !EnsureGrey(true))
         return nullptr;
     width = view_.Width;
     return grey_.RowLevels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view_.Width);

@@ -40,14 +40,22 @@ public:
     // Grey levels of row y, left to right, and how many there are; null as for LuminanceColumn.
     const std::uint8_t* LuminanceRow(int y, int& width);
 
+    // Whether making the column levels should keep the row levels it passes through (for a
+    // pattern that needs both).
+    void KeepRows(bool keep) { keepRows_ = keep; }
+
 private:
-    // Makes grey_ for the current view unless it is already for it; false when unusable.
-    bool EnsureGrey();
-    bool BuildColumns();
+    // Makes grey_'s columns or rows for the current view unless they are already made for it;
+    // false when the picture cannot be read through them.
+    bool EnsureGrey(bool rows);
+    // Each returns false, having made nothing, when the picture holds values outside 0..255.
+    bool BuildColumns(bool keepRows);
+    bool BuildRows();
 
     SketchServices& services_;
     GreyColumns& grey_;
     SourcePixels view_;
+    bool keepRows_ = false;
 };
 
 // What a staged bit means when it is written to the result view.

@@ -5,6 +5,8 @@
 
 #include "SketchServices.h"
 
+#include "LargeBuffer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,17 +16,19 @@ namespace sketch {
 // Scan coordinates are 16-bit: a source wider or taller than this is refused.
 inline constexpr int MaxSketchDimension = 32767;
 
-// The source's grey levels column by column and row by row, made from the window's source view when a run
-// first needs them and kept, between runs too, while the view shows the same picture (same
-// pixels, size, stride and Generation). Only the engine reads or writes it.
+// The source's grey levels column by column and row by row, each made from the window's source
+// view when a run first needs it and kept, between runs too, while the view shows the same
+// picture (same pixels, size, stride and Generation). Only the engine reads or writes it.
 struct GreyColumns {
     // Column x's levels start at Levels[x * height]; row y's at RowLevels[y * width].
-    std::vector<std::uint8_t> Levels;
-    std::vector<std::uint8_t> RowLevels;
+    platform::UnfilledLargeBuffer<std::uint8_t> Levels;
+    platform::UnfilledLargeBuffer<std::uint8_t> RowLevels;
     SourcePixels Of;
-    bool Made = false;
-    // False when the picture holds values whose grey level lies outside 0..255.
-    bool Usable = false;
+    bool ColumnsMade = false;
+    bool RowsMade = false;
+    // False when the picture holds values whose grey level lies outside 0..255; then neither
+    // is made.
+    bool Usable = true;
 };
 
 // The run variables the window keeps between runs. The window clears CancelRequested before a

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sketch::detail {
 
 namespace {
@@ -15,64 +19,118 @@ inline std::uint8_t GreyOfPlainColour(std::uint32_t c) {
     return static_cast<std::uint8_t>(((sum + 1) * 21846u) >> 16);
 }
 
+// The grey levels of one row of pixels; false when the row holds a value whose level a byte
+// cannot hold (then the picture is read pixel by pixel). Values with a top byte are not plain
+// colours and take the general rule.
+bool GreyRow(const std::uint32_t* row, int width, std::uint8_t* out) {
+    std::uint32_t topBytes = 0;
+    for (int x = 0; x < width; ++x) {
+        out[x] = GreyOfPlainColour(row[x]);
+        topBytes |= row[x];
+    }
+    if ((topBytes >> 24) == 0)
+        return true;
+    for (int x = 0; x < width; ++x) {
+        const std::int16_t grey = PixelLuminance(static_cast<std::int32_t>(row[x]));
+        if (grey < 0 || grey > 255)
+            return false;
+        out[x] = static_cast<std::uint8_t>(grey);
+    }
+    return true;
+}
+
+// Copies rows [0, rows) of a band of row levels (`width` to a row) into the column levels from
+// row y0 on (`height` to a column).
+void BandToColumns(const std::uint8_t* band, int width, int rows, std::uint8_t* columns, int height, int y0) {
+    int i0 = 0;
+#if defined(__SSE2__)
+    // Sixteen rows by sixteen columns at a time: four rounds of interleaving each row with the
+    // one eight further on transpose the block.
+    for (; i0 + 16 <= rows; i0 += 16) {
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            __m128i r[16];
+            for (int i = 0; i < 16; ++i)
+                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                    band + static_cast<std::size_t>(i0 + i) * width + x));
+            for (int round = 0; round < 4; ++round) {
+                __m128i t[16];
+                for (int i = 0; i < 8; ++i) {
+                    t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+                    t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
+                }
+                for (int i = 0; i < 16; ++i)
+                    r[i] = t[i];
+            }
+            for (int k = 0; k < 16; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(
+                                     columns + static_cast<std::size_t>(x + k) * height + y0 + i0),
+                    r[k]);
+        }
+        for (; x < width; ++x)
+            for (int i = i0; i < i0 + 16; ++i)
+                columns[static_cast<std::size_t>(x) * height + y0 + i] = band[static_cast<std::size_t>(i) * width + x];
+    }
+#endif
+    // Eight columns at a time: one 8-byte read per band row feeds eight columns.
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint8_t* out = columns + static_cast<std::size_t>(x) * height + y0;
+        for (int i = i0; i < rows; ++i) {
+            std::uint8_t eight[8];
+            std::memcpy(eight, band + static_cast<std::size_t>(i) * width + x, 8);
+            for (int k = 0; k < 8; ++k)
+                out[static_cast<std::size_t>(k) * height + i] = eight[k];
+        }
+    }
+    for (; x < width; ++x)
+        for (int i = i0; i < rows; ++i)
+            columns[static_cast<std::size_t>(x) * height + y0 + i] = band[static_cast<std::size_t>(i) * width + x];
+}
+
 } // namespace
 
-bool SourceReader::BuildColumns() {
+bool SourceReader::BuildColumns(bool keepRows) {
     const int width = view_.Width;
     const int height = view_.Height;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     grey_.Levels.resize(count);
-    grey_.RowLevels.resize(count);
     // A band of rows at a time: their grey levels row by row (which vectorises), then each
-    // column's share of the band copied out while the band is still in the cache.
+    // column's share of the band copied out while the band is still in the cache. The band is
+    // the row levels themselves when those are kept.
     constexpr int Band = 64;
+    platform::UnfilledLargeBuffer<std::uint8_t> scratch;
+    if (keepRows)
+        grey_.RowLevels.resize(count);
+    else
+        scratch.resize(static_cast<std::size_t>(Band) * static_cast<std::size_t>(width));
     for (int y0 = 0; y0 < height; y0 += Band) {
         const int rows = std::min(Band, height - y0);
-        std::uint8_t* band = grey_.RowLevels.data() + static_cast<std::size_t>(y0) * width;
-        std::uint32_t topBytes = 0;
-        for (int i = 0; i < rows; ++i) {
-            const std::uint32_t* row = view_.Pixels + (y0 + i) * view_.Stride;
-            std::uint8_t* out = band + static_cast<std::size_t>(i) * width;
-            for (int x = 0; x < width; ++x) {
-                out[x] = GreyOfPlainColour(row[x]);
-                topBytes |= row[x];
+        std::uint8_t* band = keepRows ? grey_.RowLevels.data() + static_cast<std::size_t>(y0) * width : scratch.data();
+        for (int i = 0; i < rows; ++i)
+            if (!GreyRow(view_.Pixels + (y0 + i) * view_.Stride, width, band + static_cast<std::size_t>(i) * width)) {
+                grey_.Levels.clear();
+                grey_.RowLevels.clear();
+                return false;
             }
-        }
-        // Values with a top byte are not plain colours: the general rule, which for a negative
-        // value may give a level a byte cannot hold; then this picture is read pixel by pixel.
-        if (topBytes >> 24) {
-            for (int i = 0; i < rows; ++i) {
-                const std::uint32_t* row = view_.Pixels + (y0 + i) * view_.Stride;
-                std::uint8_t* out = band + static_cast<std::size_t>(i) * width;
-                for (int x = 0; x < width; ++x) {
-                    std::int16_t grey = PixelLuminance(static_cast<std::int32_t>(row[x]));
-                    if (grey < 0 || grey > 255) {
-                        grey_.Levels.clear();
-                        grey_.RowLevels.clear();
-                        return false;
-                    }
-                    out[x] = static_cast<std::uint8_t>(grey);
-                }
-            }
-        }
-        // Eight columns at a time: one 8-byte read per band row feeds eight columns.
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            std::uint8_t* out = grey_.Levels.data() + static_cast<std::size_t>(x) * height + y0;
-            for (int i = 0; i < rows; ++i) {
-                std::uint8_t eight[8];
-                std::memcpy(eight, band + static_cast<std::size_t>(i) * width + x, 8);
-                for (int k = 0; k < 8; ++k)
-                    out[static_cast<std::size_t>(k) * height + i] = eight[k];
-            }
-        }
-        for (; x < width; ++x) {
-            std::uint8_t* out = grey_.Levels.data() + static_cast<std::size_t>(x) * height + y0;
-            const std::uint8_t* in = band + x;
-            for (int i = 0; i < rows; ++i)
-                out[i] = in[static_cast<std::size_t>(i) * width];
-        }
+        BandToColumns(band, width, rows, grey_.Levels.data(), height, y0);
     }
+    grey_.ColumnsMade = true;
+    grey_.RowsMade = grey_.RowsMade || keepRows;
+    return true;
+}
+
+bool SourceReader::BuildRows() {
+    const int width = view_.Width;
+    const int height = view_.Height;
+    grey_.RowLevels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        if (!GreyRow(view_.Pixels + y * view_.Stride, width, grey_.RowLevels.data() + static_cast<std::size_t>(y) * width)) {
+            grey_.Levels.clear();
+            grey_.RowLevels.clear();
+            return false;
+        }
+    grey_.RowsMade = true;
     return true;
 }
 

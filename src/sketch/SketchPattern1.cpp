@@ -96,6 +96,7 @@ SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
         return TooLargeResult();
 
     Access access(services, state.Grey);
+    access.Source.KeepRows(true);
     CommonStart(services, state, *width + *height);
     access.Refresh();
     if (services.RunsUninterrupted() && Pattern1Uninterrupted(services, state, *width, *height))
