@@ -51,9 +51,7 @@ template <class T> using LargeBuffer = std::vector<T, LargeBufferAllocator<T>>;
 // where zeroing a big new buffer first would cost as much as filling it.
 template <class T> struct UnfilledLargeBufferAllocator : LargeBufferAllocator<T> {
     using value_type = T;
-    template <class U> struct rebind {
-        using other = UnfilledLargeBufferAllocator<U>;
-    };
+    template <class U> struct rebind { using other = UnfilledLargeBufferAllocator<U>; };
 
     UnfilledLargeBufferAllocator() = default;
     template <class U> UnfilledLargeBufferAllocator(const UnfilledLargeBufferAllocator<U>&) noexcept { }

@@ -51,8 +51,8 @@ void BandToColumns(const std::uint8_t* band, int width, int rows, std::uint8_t* 
         for (; x + 16 <= width; x += 16) {
             __m128i r[16];
             for (int i = 0; i < 16; ++i)
-                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                    band + static_cast<std::size_t>(i0 + i) * width + x));
+                r[i] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(band + static_cast<std::size_t>(i0 + i) * width + x));
             for (int round = 0; round < 4; ++round) {
                 __m128i t[16];
                 for (int i = 0; i < 8; ++i) {
@@ -63,13 +63,14 @@ void BandToColumns(const std::uint8_t* band, int width, int rows, std::uint8_t* 
                     r[i] = t[i];
             }
             for (int k = 0; k < 16; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(
-                                     columns + static_cast<std::size_t>(x + k) * height + y0 + i0),
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(columns + static_cast<std::size_t>(x + k) * height + y0 + i0),
                     r[k]);
         }
         for (; x < width; ++x)
             for (int i = i0; i < i0 + 16; ++i)
-                columns[static_cast<std::size_t>(x) * height + y0 + i] = band[static_cast<std::size_t>(i) * width + x];
+                columns[static_cast<std::size_t>(x) * height + y0 + i]
+                    = band[static_cast<std::size_t>(i) * width + x];
     }
 #endif
     // Eight columns at a time: one 8-byte read per band row feeds eight columns.
@@ -85,7 +86,8 @@ void BandToColumns(const std::uint8_t* band, int width, int rows, std::uint8_t* 
     }
     for (; x < width; ++x)
         for (int i = i0; i < rows; ++i)
-            columns[static_cast<std::size_t>(x) * height + y0 + i] = band[static_cast<std::size_t>(i) * width + x];
+            columns[static_cast<std::size_t>(x) * height + y0 + i]
+                = band[static_cast<std::size_t>(i) * width + x];
 }
 
 } // namespace
@@ -106,9 +108,11 @@ bool SourceReader::BuildColumns(bool keepRows) {
         scratch.resize(static_cast<std::size_t>(Band) * static_cast<std::size_t>(width));
     for (int y0 = 0; y0 < height; y0 += Band) {
         const int rows = std::min(Band, height - y0);
-        std::uint8_t* band = keepRows ? grey_.RowLevels.data() + static_cast<std::size_t>(y0) * width : scratch.data();
+        std::uint8_t* band
+            = keepRows ? grey_.RowLevels.data() + static_cast<std::size_t>(y0) * width : scratch.data();
         for (int i = 0; i < rows; ++i)
-            if (!GreyRow(view_.Pixels + (y0 + i) * view_.Stride, width, band + static_cast<std::size_t>(i) * width)) {
+            if (!GreyRow(view_.Pixels + (y0 + i) * view_.Stride, width,
+                    band + static_cast<std::size_t>(i) * width)) {
                 grey_.Levels.clear();
                 grey_.RowLevels.clear();
                 return false;
@@ -125,7 +129,8 @@ bool SourceReader::BuildRows() {
     const int height = view_.Height;
     grey_.RowLevels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        if (!GreyRow(view_.Pixels + y * view_.Stride, width, grey_.RowLevels.data() + static_cast<std::size_t>(y) * width)) {
+        if (!GreyRow(view_.Pixels + y * view_.Stride, width,
+                grey_.RowLevels.data() + static_cast<std::size_t>(y) * width)) {
             grey_.Levels.clear();
             grey_.RowLevels.clear();
             return false;

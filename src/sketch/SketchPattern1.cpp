@@ -34,7 +34,8 @@ void ColumnPass(SketchRunState& state, Access& access, int x, int height) {
                 StageEdges(column, staged, effect, stage.Words, stage.Bit);
             else
                 for (int i = 0; i < staged; ++i)
-                    stage.Words[i] |= std::abs(column[i] - column[i + 1]) > access.Effect.Read() ? stage.Bit : 0;
+                    stage.Words[i]
+                        |= std::abs(column[i] - column[i + 1]) > access.Effect.Read() ? stage.Bit : 0;
             y = staged;
             a = column[y - 1];
             b = column[y];

@@ -31,7 +31,8 @@ template <bool White> void WriteRow(std::uint32_t word, std::uint32_t* out, int 
 }
 
 template <bool White>
-void WriteBlock(const std::uint32_t* words, int columns, int rows, std::uint32_t* firstPixel, std::ptrdiff_t stride) {
+void WriteBlock(
+    const std::uint32_t* words, int columns, int rows, std::uint32_t* firstPixel, std::ptrdiff_t stride) {
     if (columns == ResultWriter::StageWidth)
         for (int y = 0; y < rows; ++y)
             WriteRow<White>(words[y], firstPixel + y * stride, ResultWriter::StageWidth);

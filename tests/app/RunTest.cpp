@@ -149,12 +149,14 @@ TEST_F(RunPatterns, RunningStateAndProgressAtEveryStep) {
 }
 
 // Whether the result shows columns below `done` as in `full` and the rest as the background.
-::testing::AssertionResult ShowsColumns(const platform::Surface& actual, const platform::Surface& full, int done) {
+::testing::AssertionResult ShowsColumns(
+    const platform::Surface& actual, const platform::Surface& full, int done) {
     for (int y = 0; y < actual.Height(); ++y)
         for (int x = 0; x < actual.Width(); ++x) {
             const platform::Color expected = x < done ? full.GetPixel(x, y) : platform::White;
             if (actual.GetPixel(x, y) != expected)
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " with " << done << " columns done";
+                return ::testing::AssertionFailure()
+                    << "pixel " << x << "," << y << " with " << done << " columns done";
         }
     return ::testing::AssertionSuccess();
 }
