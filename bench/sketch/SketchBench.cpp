@@ -2,7 +2,9 @@
 // yield that does nothing, next to a plain copy of the same pixel buffer. At the end each
 // pattern's time is printed as a multiple of the copy's from the same run. "FirstRun" makes
 // the grey levels afresh in every run; the plain names keep them, as later runs on the same
-// picture do.
+// picture do. Pattern 2 is also run with the window's cadence of event passes (one a
+// millisecond, before each of which the engine writes out the columns it holds back) and with
+// a pass at every step, where every column is written on its own.
 #include "SketchEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -128,8 +130,8 @@ void Copy(benchmark::State& state) {
     }
 }
 
-// Writing the same buffer column by column, the order pattern 2 must write its result in: the
-// floor for any engine that writes a row-major pane one column per step.
+// Writing the same buffer column by column: what writing a row-major pane one column per step
+// costs, which the engine avoids between event passes by holding columns back.
 void ColumnOrderFill(benchmark::State& state) {
     BenchServices& services = Services(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const int width = static_cast<int>(state.range(0));
