@@ -2,6 +2,8 @@
 // the effect index moved and the run cancelled at random yields; or, in the other half of the
 // inputs, a run with quiet yields against the same run made uninterrupted (on several threads
 // for a large picture), which must give the same pixels, scan variables and progress count.
+// Yields are announced as processing events or not (the input decides; the quiet run's never
+// do), and one announced as processing none changes nothing.
 //
 // The fake window below gives each pane a fresh allocation whenever it changes, so a view
 // the engine kept across a yield is a use after free that the address sanitizer reports.
@@ -128,7 +130,27 @@ public:
     void SetCancelEnabled(bool) override { }
     void SetClearEnabled(bool) override { }
 
+    bool YieldProcessesEvents() override {
+        switch (mode_) {
+        case RunMode::Interrupted:
+            announcedQuiet_ = input_.remaining_bytes() > 0 && input_.ConsumeBool();
+            break;
+        case RunMode::Quiet:
+            announcedQuiet_ = true;
+            break;
+        case RunMode::Uninterrupted:
+            announcedQuiet_ = false;
+            break;
+        }
+        return !announcedQuiet_;
+    }
+
     void Yield() override {
+        const bool quiet = announcedQuiet_;
+        announcedQuiet_ = false;
+        // Only a yield that processes events lets the window look at the result.
+        if (quiet)
+            return;
         CheckReported(nullptr);
         if (mode_ != RunMode::Interrupted || input_.remaining_bytes() == 0)
             return;
@@ -199,6 +221,7 @@ private:
     bool offerEffectValue_ = false;
     int threads_ = 1;
     bool cancelAsked_ = false;
+    bool announcedQuiet_ = false;
     int effect_ = 10;
     std::vector<std::uint32_t> source_;
     int sourceWidth_ = 0;

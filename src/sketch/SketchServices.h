@@ -30,7 +30,7 @@ struct SourcePixels {
 
 // The result's own pixels, laid out as SourcePixels and valid until the next Yield(). After
 // writing through them the engine reports an area holding every pixel it wrote with
-// ResultChanged() before it yields or returns.
+// ResultChanged() before it returns and before any yield that processes events.
 struct ResultPixels {
     std::uint32_t* Pixels = nullptr;
     int Width = 0;
