@@ -127,6 +127,8 @@ public:
     void SetStartEnabled(bool) override { }
     void SetCancelEnabled(bool) override { }
     void SetClearEnabled(bool) override { }
+    // The yield does nothing, so it processes no events.
+    bool YieldProcessesEvents() override { return false; }
     void Yield() override { }
 
 private:

@@ -101,6 +101,17 @@ public:
     // back and writing them row by row touches each line once instead of once per column.
     StagedColumn StageColumn(int x, int& rows, StagedMeaning meaning);
 
+    // Row y of the view for direct writes, and the pixels it holds; null (width 0) when there
+    // is no view or y lies outside it. The caller then calls StepArea as after Set().
+    std::uint32_t* Row(int y, int& width) {
+        width = 0;
+        if (view_.Pixels == nullptr || y < 0 || y >= view_.Height)
+            return nullptr;
+        width = view_.Width;
+        wrote_ = true;
+        return view_.Pixels + y * view_.Stride;
+    }
+
     bool HasStaged() const { return stagedColumns_ > 0; }
     bool StageFull() const { return stagedColumns_ == StageWidth; }
 

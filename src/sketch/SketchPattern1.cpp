@@ -17,6 +17,14 @@ void StageEdges(const std::uint8_t* __restrict column, int rows, const int* __re
         words[y] |= std::abs(column[y] - column[y + 1]) > *effect ? bit : 0;
 }
 
+// Marks in a row of the result where a level differs from the one to its right by more than
+// D, for x from 0 to count - 1; D is read at each comparison, as in StageEdges.
+void MarkRowEdges(const std::uint8_t* __restrict row, int count, const int* __restrict effect,
+    std::uint32_t* __restrict out) {
+    for (int x = 0; x < count; ++x)
+        out[x] = std::abs(row[x] - row[x + 1]) > *effect ? platform::Black : out[x];
+}
+
 // Column x, each pixel against the one below it, for y from 0 to height - 2.
 void ColumnPass(SketchRunState& state, Access& access, int x, int height) {
     int rows = 0;
@@ -68,6 +76,17 @@ void RowPass(SketchRunState& state, Access& access, int y, int width) {
     int b = 0;
     if (row != nullptr) {
         const int inside = std::min(width - 1, rowWidth - 1);
+        int resultWidth = 0;
+        const int* effect = access.Effect.Variable();
+        if (std::uint32_t* out = effect != nullptr ? access.Result.Row(y, resultWidth) : nullptr) {
+            const int direct = std::min(inside, resultWidth);
+            if (direct > 0) {
+                MarkRowEdges(row, direct, effect, out);
+                x = direct;
+                a = row[x - 1];
+                b = row[x];
+            }
+        }
         for (; x < inside; ++x) {
             a = row[x];
             b = row[x + 1];
