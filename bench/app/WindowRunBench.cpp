@@ -104,7 +104,7 @@ void BM_WindowPatternOne(benchmark::State& state) {
 // The engine alone over the same panes' memory: fast views, a yield that does nothing.
 class QuietServices : public sketch::SketchServices {
 public:
-    QuietServices(platform::Surface& source, platform::Surface& result)
+    QuietServices(const platform::Surface& source, platform::Surface& result)
         : source_(source)
         , result_(result) { }
     platform::Size SourceSize() override { return { source_.Width(), source_.Height() }; }
@@ -132,14 +132,14 @@ public:
     void Yield() override { }
 
 private:
-    platform::Surface& source_;
+    const platform::Surface& source_;
     platform::Surface& result_;
     int effect_ = 10;
 };
 
 void BM_EnginePatternOne(benchmark::State& state) {
     app::Quillmarrow_m& w = *Shared().Window;
-    QuietServices services(w.P[0]->Image(), w.P[1]->Image());
+    QuietServices services(w.P[0]->Image(), w.P[1]->EditImage());
     sketch::SketchRunState run;
     for (auto _ : state)
         sketch::SketchPattern1(services, run);

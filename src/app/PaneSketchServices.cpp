@@ -30,7 +30,7 @@ void PaneSketchServices::SetResultPixel(int x, int y, platform::Color colour) {
 }
 
 sketch::ResultPixels PaneSketchServices::ResultBuffer() {
-    platform::Surface& image = window_.P[1]->Image();
+    platform::Surface& image = window_.P[1]->EditImage();
     return { image.Bits(), image.Width(), image.Height(), image.Width() };
 }
 

@@ -37,6 +37,7 @@ int VbShiftMask(Qt::KeyboardModifiers modifiers) {
 PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSize)
     : QWidget(parent)
     , backColor_(backColor)
+    , image_(platform::TranslateColorOrBlack(backColor))
     , autoSize_(autoSize) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -47,47 +48,79 @@ PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSi
 }
 
 void PicturePane::SetPixel(int x, int y, platform::Color c) {
-    if (x < 0 || y < 0 || x >= image_.Width() || y >= image_.Height())
+    if (x < 0 || y < 0 || x >= ScaleWidth() || y >= ScaleHeight())
         return;
-    image_.SetPixel(x, y, c);
+    image_.Edit().SetPixel(x, y, c);
     MarkDirty({ x, y, x + 1, y + 1 });
 }
 
 void PicturePane::Cls() {
-    image_.Clear(platform::TranslateColorOrBlack(backColor_));
+    image_.Clear();
+    Changed();
+}
+
+void PicturePane::ClearAtSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    image_.ClearAtSize(width, height);
+    resize(width, height);
     Changed();
 }
 
 void PicturePane::SetPicture(const platform::Surface& picture) {
-    if (autoSize_)
-        SetPaneSize(picture.Width(), picture.Height());
-    image_.Clear(platform::TranslateColorOrBlack(backColor_));
-    image_.BitBlt(0, 0, picture.Width(), picture.Height(), picture, 0, 0);
+    if (autoSize_) {
+        // The picture covers the whole image: a copy of its pixels, nothing filled first.
+        platform::Surface copy;
+        copy.ResizeUnfilled(picture.Width(), picture.Height());
+        copy.BitBlt(0, 0, picture.Width(), picture.Height(), picture, 0, 0);
+        SetPicture(std::move(copy));
+        return;
+    }
+    platform::Surface& image = image_.Edit();
+    image.Clear(image_.Background());
+    image.BitBlt(0, 0, picture.Width(), picture.Height(), picture, 0, 0);
     hasPicture_ = true;
+    Changed();
+}
+
+void PicturePane::SetPicture(platform::Surface&& picture) {
+    if (!autoSize_) {
+        SetPicture(static_cast<const platform::Surface&>(picture));
+        return;
+    }
+    ReplaceImage(std::move(picture));
+    hasPicture_ = true;
+}
+
+void PicturePane::SharePicture(const PicturePane& other) {
+    if (!autoSize_ && (ScaleWidth() != other.ScaleWidth() || ScaleHeight() != other.ScaleHeight())) {
+        SetPicture(other.Image());
+        return;
+    }
+    image_.Share(other.image_);
+    resize(ScaleWidth(), ScaleHeight());
+    hasPicture_ = true;
+    Changed();
+}
+
+void PicturePane::ReplaceImage(platform::Surface&& image) {
+    image_.Take(std::move(image));
+    resize(ScaleWidth(), ScaleHeight());
     Changed();
 }
 
 void PicturePane::SetPaneSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == this->width() && height == this->height() && width == image_.Width()
-        && height == image_.Height())
+    if (width == this->width() && height == this->height() && width == ScaleWidth()
+        && height == ScaleHeight())
         return;
     resize(width, height);
     // resizeEvent only arrives for a shown widget; the image follows the size at once.
-    if (image_.Width() != width || image_.Height() != height) {
-        ResizeImage(width, height);
+    if (ScaleWidth() != width || ScaleHeight() != height) {
+        image_.ResizeKeep(width, height);
         Changed();
     }
-}
-
-void PicturePane::ResizeImage(int width, int height) {
-    const platform::Color back = platform::TranslateColorOrBlack(backColor_);
-    // An empty image keeps nothing; Surface::ResizeKeep must not copy zero-width rows.
-    if (width == 0 || height == 0 || image_.Width() == 0 || image_.Height() == 0)
-        image_.Resize(width, height, back);
-    else
-        image_.ResizeKeep(width, height, back);
 }
 
 void PicturePane::ImageChanged(const platform::Rect& r) {
@@ -97,7 +130,7 @@ void PicturePane::ImageChanged(const platform::Rect& r) {
 
 void PicturePane::Changed() {
     ++generation_;
-    MarkDirty(image_.Bounds());
+    MarkDirty({ 0, 0, ScaleWidth(), ScaleHeight() });
 }
 
 void PicturePane::MarkDirty(const platform::Rect& r) {
@@ -123,22 +156,26 @@ void PicturePane::FlushRepaint() {
 void PicturePane::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
-    // The image's memory is shown as it is: 0x00BBGGRR words are R, G, B, X bytes.
-    const QImage view(reinterpret_cast<const uchar*>(image_.Bits()), image_.Width(), image_.Height(),
-        image_.Width() * 4, QImage::Format_RGBX8888);
-    const QRect inside = area.intersected(QRect(0, 0, image_.Width(), image_.Height()));
-    if (!inside.isEmpty())
-        painter.drawImage(inside.topLeft(), view, inside);
+    QRect inside;
+    // An image without memory is all background: painted as such, without making it.
+    if (const platform::Surface* memory = image_.Memory()) {
+        // The image's memory is shown as it is: 0x00BBGGRR words are R, G, B, X bytes.
+        const QImage view(reinterpret_cast<const uchar*>(memory->Bits()), memory->Width(), memory->Height(),
+            memory->Width() * 4, QImage::Format_RGBX8888);
+        inside = area.intersected(QRect(0, 0, memory->Width(), memory->Height()));
+        if (!inside.isEmpty())
+            painter.drawImage(inside.topLeft(), view, inside);
+    }
     // Outside the image (never, while the image follows the widget's size) the background.
     const QRegion rest = QRegion(area).subtracted(QRegion(inside));
-    const platform::Color back = platform::TranslateColorOrBlack(backColor_);
+    const platform::Color back = image_.Background();
     for (const QRect& r : rest)
         painter.fillRect(r, QColor(platform::RedOf(back), platform::GreenOf(back), platform::BlueOf(back)));
 }
 
 void PicturePane::resizeEvent(QResizeEvent*) {
-    if (image_.Width() != width() || image_.Height() != height()) {
-        ResizeImage(width(), height());
+    if (ScaleWidth() != width() || ScaleHeight() != height()) {
+        image_.ResizeKeep(width(), height());
         Changed();
     }
 }

@@ -3,13 +3,19 @@
 // pixels; growing the widget keeps the top-left content and fills the new area with the
 // background colour.
 //
-// Panes draw through the image only. Writes made straight into Image() are shown after
+// Panes draw through the image only. Writes made straight into EditImage() are shown after
 // ImageChanged; SetPixel and ImageChanged repaint at most about 60 times a second and only
 // the region that changed, so a long run of single-pixel writes costs no per-pixel painting.
+//
+// A big picture is costly to fill and copy, so the image's memory is made only when needed:
+// a cleared pane holds none until its pixels are read or written (it paints, reads and saves
+// as the background it stands for), and SharePicture lets two panes show the same memory
+// until either is written, when the writer first takes a copy of its own.
 #pragma once
 
 #include "Color.h"
 #include "Geometry.h"
+#include "PaneImage.h"
 #include "Surface.h"
 
 #include <QCursor>
@@ -34,23 +40,39 @@ public:
     bool AutoSize() const { return autoSize_; }
 
     // Colour value at (x, y), or -1 outside the image.
-    std::int64_t Point(int x, int y) const { return image_.GetPixel(x, y); }
+    std::int64_t Point(int x, int y) const { return image_.Pixel(x, y); }
     void SetPixel(int x, int y, platform::Color c);
-    // Fills the whole image with the background colour.
+    // Fills the whole image with the background colour. An image shared with another pane,
+    // or not made yet, is dropped instead: the pane stands for its background again.
     void Cls();
+    // SetPaneSize followed by Cls, in one step that neither copies nor fills: the pane becomes
+    // width x height of its background (negative sizes count as 0).
+    void ClearAtSize(int width, int height);
     // Forgets the assigned picture; the drawn image stays as it is.
     void RemovePicture() { hasPicture_ = false; }
     bool HasPicture() const { return hasPicture_; }
     // Makes picture the pane's picture: an auto-sizing pane takes its size; the image shows
     // it at the top-left over the background.
     void SetPicture(const platform::Surface& picture);
+    // As above; an auto-sizing pane takes picture's memory as its image, without a copy.
+    void SetPicture(platform::Surface&& picture);
+    // As SetPicture(other's image), with an auto-sizing pane showing other's memory until
+    // either pane is written.
+    void SharePicture(const PicturePane& other);
+    // Makes image the pane's whole image, with its size; the assigned picture is kept.
+    void ReplaceImage(platform::Surface&& image);
     // New pixel size (negative sizes count as 0), content kept at the top-left.
     void SetPaneSize(int width, int height);
     void Move(int left, int top) { move(left, top); }
 
-    // The persistent image. Call ImageChanged after writing into it directly.
-    platform::Surface& Image() { return image_; }
-    const platform::Surface& Image() const { return image_; }
+    // The persistent image, to read. A pane that holds no memory makes it here, filled with
+    // its background.
+    const platform::Surface& Image() const { return image_.Read(); }
+    // The persistent image, to write into: made or copied first if it is not the pane's own.
+    // Call ImageChanged after writing into it.
+    platform::Surface& EditImage() { return image_.Edit(); }
+    // Whether this pane shows other's memory (SharePicture, until either is written).
+    bool SharesImageWith(const PicturePane& other) const { return image_.SharesWith(other.image_); }
     void ImageChanged(const platform::Rect& r);
     // Counts every change of the image other than single pixels (clear, resize, picture,
     // ImageChanged), so that a cached copy can tell it is stale.
@@ -71,12 +93,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void ResizeImage(int width, int height);
     void MarkDirty(const platform::Rect& r);
     void Changed();
 
-    platform::Surface image_;
     platform::Color backColor_;
+    PaneImage image_;
     bool autoSize_;
     bool hasPicture_ = false;
     std::uint64_t generation_ = 0;

@@ -170,6 +170,9 @@ private:
     std::optional<std::string> AskSavePath(bool jpeg);
     // Writes P(1)'s image to path as a BMP; empty on success, else the reason.
     std::optional<std::string> WriteResultBmp(const std::string& path);
+    // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, under
+    // the busy pointer; empty on success, else what went wrong.
+    std::optional<std::string> WriteResultJpeg(const std::string& path);
     void RunPattern(bool patternOne);
 
     Quillmarrow_m_Options options_;

@@ -2,6 +2,7 @@
 // an empty result pane of the same size, the scroll bars, and the controls made usable.
 #include "Quillmarrow_m.h"
 
+#include "BusyPointer.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
 
@@ -31,23 +32,27 @@ void Quillmarrow_m::F_Open_Click() {
 }
 
 bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
+    BusyPointer busy;
     // The picture is decoded before anything changes: a file that cannot be opened leaves
     // the panes, an unsaved result and the controls as they were.
     platform::PictureResult picture = platform::LoadPicture(path, platform::White);
     if (!picture.Ok()) {
+        busy.End();
         ReportFailure("ﾌｧｲﾙを開く", path, "The picture could not be opened: " + picture.Message);
         return false;
     }
 
     lbl_File->setText(QString::fromStdString(path));
     Quillmarrow_B::ImgPath = Quillmarrow_B::FolderOfPath(path);
-    P[0]->SetPicture(picture.Image);
-    Pic_Orgn->SetPicture(picture.Image);
-    picture.Image = {};
+    // The decoded memory becomes the source pane's image, and the hidden original shows the
+    // same memory until a reduction gives the source pane a smaller copy of its own.
+    P[0]->SetPicture(std::move(picture.Image));
+    Pic_Orgn->SharePicture(*P[0]);
 
     lbl_Size_S->setText(QString::number(P[0]->ScaleWidth()) + " * " + QString::number(P[0]->ScaleHeight()));
     lbl_Size_S->adjustSize();
-    P[1]->SetPaneSize(P[0]->ScaleWidth(), P[0]->ScaleHeight());
+    // The result pane takes the source's size, empty: it holds no memory until a run draws.
+    P[1]->ClearAtSize(P[0]->ScaleWidth(), P[0]->ScaleHeight());
     for (int i = 0; i < 2; ++i) {
         P[i]->Move(0, 0);
         LayoutViewScrollbars(i);
@@ -55,7 +60,6 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     }
     P[0]->setVisible(true);
     P[1]->setVisible(true);
-    P[1]->Cls();
     P[1]->RemovePicture();
 
     // A run in progress keeps cmd_Start disabled until it ends: no run starts inside another.

@@ -2,6 +2,7 @@
 // of the full-size picture held in Pic_Orgn by point sampling.
 #include "Quillmarrow_m.h"
 
+#include "BusyPointer.h"
 #include "Numbers.h"
 
 #include <QLabel>
@@ -23,23 +24,24 @@ void Quillmarrow_m::VS_Stretch_Change() {
 }
 
 void Quillmarrow_m::cmd_Stretch_Click() {
+    BusyPointer busy;
     const int p = VS_Stretch->Value();
     const int fullWidth = Pic_Orgn->ScaleWidth();
     const int fullHeight = Pic_Orgn->ScaleHeight();
     const int w = ReducedSize(fullWidth, p);
     const int h = ReducedSize(fullHeight, p);
 
-    P[0]->SetPaneSize(w, h);
-    P[0]->Cls();
-    P[1]->SetPaneSize(w, h);
-    P[1]->Cls();
+    P[1]->ClearAtSize(w, h);
     if (p == 100) {
-        P[0]->SetPicture(Pic_Orgn->Image());
+        // The full picture again: the original's own memory, shared.
+        P[0]->SharePicture(*Pic_Orgn);
     } else {
-        platform::Surface& target = P[0]->Image();
-        target.SetStretchMode(platform::StretchMode::ColorOnColor);
-        target.StretchBlt(0, 0, w, h, Pic_Orgn->Image(), 0, 0, fullWidth, fullHeight);
-        P[0]->ImageChanged(target.Bounds());
+        // The point-sampled stretch writes every pixel of the copy, so nothing is filled first.
+        platform::Surface reduced;
+        reduced.ResizeUnfilled(w, h);
+        reduced.SetStretchMode(platform::StretchMode::ColorOnColor);
+        reduced.StretchBlt(0, 0, w, h, Pic_Orgn->Image(), 0, 0, fullWidth, fullHeight);
+        P[0]->ReplaceImage(std::move(reduced));
     }
     LayoutViewScrollbars(0);
     LayoutViewScrollbars(1);

@@ -1,6 +1,7 @@
 // Saving the result pane as a BMP file, or as a JPEG file through the converter library.
 #include "Quillmarrow_m.h"
 
+#include "BusyPointer.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
 
@@ -43,7 +44,12 @@ void Quillmarrow_m::F_Save_BMP_Click() {
     const std::optional<std::string> path = AskSavePath(false);
     if (!path)
         return;
-    if (auto failure = WriteResultBmp(*path))
+    std::optional<std::string> failure;
+    {
+        BusyPointer busy;
+        failure = WriteResultBmp(*path);
+    }
+    if (failure)
         ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, "The file could not be saved: " + *failure);
 }
 

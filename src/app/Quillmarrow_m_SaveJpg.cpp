@@ -2,6 +2,7 @@
 // converter library turns it into the chosen file, and the temporary file is removed.
 #include "Quillmarrow_m.h"
 
+#include "BusyPointer.h"
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
 
@@ -11,26 +12,27 @@ void Quillmarrow_m::F_Save_JPG_Click() {
     const std::optional<std::string> path = AskSavePath(true);
     if (!path)
         return;
-    const std::string title = "ﾌｧｲﾙ名を付けて保存";
+    if (auto failure = WriteResultJpeg(*path))
+        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, *failure);
+}
 
+std::optional<std::string> Quillmarrow_m::WriteResultJpeg(const std::string& path) {
+    BusyPointer busy;
     // A new file of our own in the temporary folder, never a fixed name beside the program:
     // a user's file is never overwritten or removed, and a read-only program folder works.
+    // It is removed when `temporary` goes, whichever way this returns.
     platform::TemporaryFile temporary(".bmp");
-    if (!temporary.Ok()) {
-        ReportFailure(title, *path, "No temporary file could be made: " + temporary.Result().Message);
-        return;
-    }
-    if (auto failure = WriteResultBmp(temporary.Path())) {
-        ReportFailure(title, *path, "The file could not be saved: " + *failure);
-        return;
-    }
+    if (!temporary.Ok())
+        return "No temporary file could be made: " + temporary.Result().Message;
+    if (auto failure = WriteResultBmp(temporary.Path()))
+        return "The file could not be saved: " + *failure;
     platform::ConverterLibrary& converter
         = options_.Converter ? *options_.Converter : platform::ConverterLibrary::Standard();
     const platform::ConverterLibrary::Result converted
-        = converter.Convert(temporary.Path(), *path, -1, 90, -1);
+        = converter.Convert(temporary.Path(), path, -1, 90, -1);
     if (!converted.Ok)
-        ReportFailure(title, *path, "The JPEG file could not be written: " + converted.Message);
-    // The temporary bitmap goes with `temporary`.
+        return "The JPEG file could not be written: " + converted.Message;
+    return std::nullopt;
 }
 
 } // namespace app

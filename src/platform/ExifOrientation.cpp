@@ -73,7 +73,8 @@ private:
 template <class Map> Surface Transposed(const Surface& src, Map map) {
     const int width = src.Height();
     const int height = src.Width();
-    Surface out(width, height);
+    Surface out;
+    out.ResizeUnfilled(width, height); // every pixel is taken from src below
     constexpr int Tile = 32;
     const std::uint32_t* in = src.Bits();
     const std::size_t inStride = static_cast<std::size_t>(src.Width());

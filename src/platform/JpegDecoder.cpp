@@ -105,7 +105,8 @@ bool JpegDecoder::Decode(Surface& surface) {
     // R, G, B and a fourth byte per pixel: the surface's 0x00BBGGRR as a little-endian word
     // once the fourth byte, which libjpeg sets to 0xFF, is cleared.
     s.Info.out_color_space = JCS_EXT_RGBX;
-    surface.Resize(Width(), Height(), 0);
+    // Every row is decoded into, or the surface is emptied: nothing is filled first.
+    surface.ResizeUnfilled(Width(), Height());
     const int width = Width();
     std::uint32_t* pixels = surface.Bits();
     if (setjmp(s.Errors.Jump) != 0) {

@@ -283,7 +283,8 @@ bool ReadWholeFile(const std::string& path, QByteArray& data, PictureResult& res
 void CopyIntoSurface(QImage& image, Surface& surface, Color background) {
     const int width = image.width();
     const int height = image.height();
-    surface.Resize(width, height, background);
+    // Both ways below write every pixel.
+    surface.ResizeUnfilled(width, height);
     std::uint32_t* out = surface.Bits();
     if (!image.hasAlphaChannel()) {
         // Qt's own vector code reorders the bytes to R, G, B, X: as a little-endian word that

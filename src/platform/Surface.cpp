@@ -17,18 +17,38 @@ void Surface::Resize(int width, int height, Color fill) {
 }
 
 void Surface::ResizeKeep(int width, int height, Color fill) {
-    int newWidth = std::max(width, 0);
-    int newHeight = std::max(height, 0);
-    LargeBuffer<std::uint32_t> next(
-        static_cast<std::size_t>(newWidth) * newHeight, monochrome_ && fill != Black ? White : fill);
-    int copyWidth = std::min(width_, newWidth);
-    int copyHeight = copyWidth > 0 ? std::min(height_, newHeight) : 0;
-    for (int y = 0; y < copyHeight; ++y)
-        std::memcpy(
-            next.data() + static_cast<std::size_t>(y) * newWidth, Row(y), sizeof(std::uint32_t) * copyWidth);
+    const int newWidth = std::max(width, 0);
+    const int newHeight = std::max(height, 0);
+    const Color value = monochrome_ && fill != Black ? White : fill;
+    // Each pixel of the new buffer is written once: the kept part copied, the rest filled.
+    UnfilledLargeBuffer<std::uint32_t> next;
+    next.resize(static_cast<std::size_t>(newWidth) * newHeight);
+    const int copyWidth = std::min(width_, newWidth);
+    const int copyHeight = copyWidth > 0 ? std::min(height_, newHeight) : 0;
+    for (int y = 0; y < copyHeight; ++y) {
+        std::uint32_t* row = next.data() + static_cast<std::size_t>(y) * newWidth;
+        std::memcpy(row, Row(y), sizeof(std::uint32_t) * copyWidth);
+        std::fill(row + copyWidth, row + newWidth, value);
+    }
+    std::fill(
+        next.data() + static_cast<std::size_t>(copyHeight) * newWidth, next.data() + next.size(), value);
     pixels_ = std::move(next);
     width_ = newWidth;
     height_ = newHeight;
+}
+
+void Surface::ResizeUnfilled(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    if (count > pixels_.capacity()) {
+        // A fresh buffer: growing the old one would copy pixels that are not wanted.
+        UnfilledLargeBuffer<std::uint32_t> next;
+        next.resize(count);
+        pixels_ = std::move(next);
+    } else {
+        pixels_.resize(count);
+    }
 }
 
 Color Surface::SetTextColor(Color c) {

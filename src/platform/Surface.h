@@ -90,6 +90,10 @@ public:
     void Resize(int width, int height, Color fill = White);
     // Resizes keeping the overlapping top-left content; new pixels take fill.
     void ResizeKeep(int width, int height, Color fill = White);
+    // Resizes to width x height (negative counts as 0) without writing the pixels: their
+    // values are undefined until drawn. For a surface that is drawn whole before it is read,
+    // where filling a big one first would cost as much as drawing it.
+    void ResizeUnfilled(int width, int height);
 
     // Raw pixel memory: Width() * Height() values, rows top-down.
     std::uint32_t* Bits() { return pixels_.data(); }
@@ -200,7 +204,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool monochrome_ = false;
-    LargeBuffer<std::uint32_t> pixels_;
+    // Filled only where an operation says so: see ResizeUnfilled.
+    UnfilledLargeBuffer<std::uint32_t> pixels_;
     Color textColor_ = Black;
     Color bkColor_ = White;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;

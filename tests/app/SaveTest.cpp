@@ -189,7 +189,7 @@ TEST_F(SaveJpg, ConvertsThroughTheLibraryAndRemovesTheTemporaryBitmap) {
     // Larger flat areas, so that JPEG's loss stays small.
     w.P[1]->SetPaneSize(32, 16);
     w.P[1]->Cls();
-    w.P[1]->Image().FillRect({ 0, 0, 16, 16 }, platform::Black);
+    w.P[1]->EditImage().FillRect({ 0, 0, 16, 16 }, platform::Black);
     w.P[1]->ImageChanged(w.P[1]->Image().Bounds());
     // A user's own file named like the old fixed temporary file is never touched.
     const std::string rira = Quillmarrow_B::ProgramFolder() + "/Rira.bmp";

@@ -1,0 +1,359 @@
+// Opening a photograph in the real main window on the offscreen platform, through F_Open_Click
+// with a test dialog, from the click until the window is idle again with both panes painted;
+// next to libjpeg decoding the same file alone, in the same run, into a band of rows that is
+// thrown away (what `djpeg -outfile /dev/null` does). Each open is the first of a fresh window,
+// as when the program has just started. The photographs are made here: photo-like 5640 x 3172
+// (17.9 MP) and 10000 x 10000 (100 MP) pictures written as baseline JPEGs, and the same files
+// turned progressive without loss. At the end each open is printed as a multiple of the
+// decoder's time, and the peak memory of a fresh 100 MP open followed by one pattern 1 run as a
+// multiple of the picture's 32-bit size.
+//
+// Usage: QT_QPA_PLATFORM=offscreen bench_app_open
+#include "Quillmarrow_m.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct Photo {
+    const char* Name;
+    int Width;
+    int Height;
+    bool Progressive;
+    std::string Path;
+};
+
+std::vector<Photo>& Photos() {
+    static std::vector<Photo> photos = {
+        { "baseline_17.9MP", 5640, 3172, false, {} },
+        { "progressive_17.9MP", 5640, 3172, true, {} },
+        { "baseline_100MP", 10000, 10000, false, {} },
+        { "progressive_100MP", 10000, 10000, true, {} },
+    };
+    return photos;
+}
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// libjpeg's fatal errors end the benchmark: its inputs are made here.
+[[noreturn]] void JpegFailed(j_common_ptr info) {
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    std::fprintf(stderr, "libjpeg: %s\n", text);
+    std::exit(1);
+}
+
+// A photo-like baseline JPEG (quality 90, 4:2:0): smooth colour gradients with noise on top,
+// written a row at a time so that even 100 MP needs no picture-sized buffer.
+void WriteBaseline(const std::string& path, int width, int height) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = JpegFailed;
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+
+    // sin(a + b) and cos(a - b) from per-column and per-row tables.
+    std::vector<double> sin6u(width), cos6u(width), sin3u(width), cos3u(width);
+    for (int x = 0; x < width; ++x) {
+        const double u = static_cast<double>(x) / width;
+        sin6u[x] = std::sin(6.0 * u);
+        cos6u[x] = std::cos(6.0 * u);
+        sin3u[x] = std::sin(3.0 * u);
+        cos3u[x] = std::cos(3.0 * u);
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    std::uint32_t state = 12345;
+    auto noise = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<int>(state % 25) - 12;
+    };
+    auto clamp = [](int c) { return static_cast<unsigned char>(c < 0 ? 0 : c > 255 ? 255 : c); };
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        const double v = static_cast<double>(y) / height;
+        const double sin2v = std::sin(2.0 * v), cos2v = std::cos(2.0 * v);
+        const double sin4v = std::sin(4.0 * v), cos4v = std::cos(4.0 * v);
+        for (int x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width;
+            const int r = static_cast<int>(128 + 100 * (sin6u[x] * cos2v + cos6u[x] * sin2v)) + noise();
+            const int g = static_cast<int>(128 + 90 * (cos4v * cos3u[x] + sin4v * sin3u[x])) + noise();
+            const int b = static_cast<int>(255 * u * v) + noise();
+            row[3 * x] = clamp(r);
+            row[3 * x + 1] = clamp(g);
+            row[3 * x + 2] = clamp(b);
+        }
+        JSAMPROW rows[1] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+}
+
+// The same picture, progressive: the baseline file's coefficients rewritten, without loss.
+void WriteProgressive(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (in == nullptr || out == nullptr) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    jpeg_decompress_struct source {};
+    jpeg_compress_struct target {};
+    jpeg_error_mgr errors {};
+    source.err = jpeg_std_error(&errors);
+    target.err = source.err;
+    errors.error_exit = JpegFailed;
+    jpeg_create_decompress(&source);
+    jpeg_create_compress(&target);
+    jpeg_stdio_src(&source, in);
+    jpeg_read_header(&source, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&source);
+    jpeg_copy_critical_parameters(&source, &target);
+    jpeg_simple_progression(&target);
+    jpeg_stdio_dest(&target, out);
+    jpeg_write_coefficients(&target, coefficients);
+    jpeg_finish_compress(&target);
+    jpeg_destroy_compress(&target);
+    jpeg_finish_decompress(&source);
+    jpeg_destroy_decompress(&source);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+void MakePhotos() {
+    for (Photo& photo : Photos()) {
+        const std::string stem = std::string(photo.Name);
+        photo.Path = Folder().filePath(QString::fromStdString(stem + ".jpg")).toStdString();
+    }
+    for (Photo& photo : Photos())
+        if (!photo.Progressive)
+            WriteBaseline(photo.Path, photo.Width, photo.Height);
+    for (Photo& photo : Photos())
+        if (photo.Progressive)
+            for (const Photo& baseline : Photos())
+                if (!baseline.Progressive && baseline.Width == photo.Width && baseline.Height == photo.Height)
+                    WriteProgressive(baseline.Path, photo.Path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The decoder alone: the file read into memory, then every row decoded by libjpeg, with the
+// window's settings (R, G, B, X bytes; default DCT and upsampling), into one band of rows.
+void DecodeAlone(const std::string& path) {
+    const std::string data = ReadFile(path);
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = JpegFailed;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(&info);
+    constexpr int Band = 16;
+    std::vector<unsigned char> band(static_cast<std::size_t>(info.output_width) * 4 * Band);
+    JSAMPROW rows[Band];
+    for (int i = 0; i < Band; ++i)
+        rows[i] = band.data() + static_cast<std::size_t>(i) * info.output_width * 4;
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows, Band);
+    benchmark::DoNotOptimize(band.data());
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+}
+
+class AnswerDialogs : public app::UserDialogs {
+public:
+    std::string Path;
+    std::optional<std::string> AskOpenFile(QWidget*, const platform::FileDialogRequest&) override {
+        return Path;
+    }
+    std::optional<std::string> AskSaveFile(QWidget*, const platform::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    void ShowError(QWidget*, const std::string&, const std::string& text) override {
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+        std::exit(1);
+    }
+};
+
+// A fresh window, loaded and shown, with nothing open yet.
+struct FreshWindow {
+    AnswerDialogs Dialogs;
+    std::unique_ptr<app::Quillmarrow_m> Window;
+
+    explicit FreshWindow(const std::string& path) {
+        Dialogs.Path = path;
+        app::Quillmarrow_m_Options options;
+        options.Dialogs = &Dialogs;
+        options.SettingsFile = Folder().filePath("Quilmarrow.ini").toStdString();
+        options.ScreenTwips = platform::Size { 1280 * 15, 1024 * 15 };
+        Window = std::make_unique<app::Quillmarrow_m>(std::move(options));
+        Window->Form_Load();
+        Window->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Until the window is idle: what the open left to paint is painted now, not at the next tick.
+void UntilIdle(app::Quillmarrow_m& w) {
+    w.P[0]->FlushRepaint();
+    w.P[1]->FlushRepaint();
+    QCoreApplication::processEvents();
+}
+
+void BM_Open(benchmark::State& state, const Photo* photo) {
+    std::unique_ptr<FreshWindow> fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.reset();
+        fresh = std::make_unique<FreshWindow>(photo->Path);
+        state.ResumeTiming();
+        fresh->Window->F_Open_Click();
+        UntilIdle(*fresh->Window);
+    }
+    state.counters["pixels"]
+        = static_cast<double>(fresh->Window->P[0]->ScaleWidth()) * fresh->Window->P[0]->ScaleHeight();
+}
+
+void BM_Decoder(benchmark::State& state, const Photo* photo) {
+    for (auto _ : state)
+        DecodeAlone(photo->Path);
+}
+
+// The process's peak resident memory in bytes since it was last reset, from /proc.
+std::int64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+// Starts the peak over from what is resident now; false where the kernel does not allow it.
+bool ResetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+// Peak memory of a fresh 100 MP open and one pattern 1 run, as a multiple of the picture's
+// 32-bit size. Timed once: it is the memory that counts.
+void BM_PeakMemoryOpenAndRun(benchmark::State& state, const Photo* photo) {
+    double ratio = 0;
+    for (auto _ : state) {
+        const bool reset = ResetPeakResident();
+        FreshWindow fresh(photo->Path);
+        fresh.Window->F_Open_Click();
+        UntilIdle(*fresh.Window);
+        const std::int64_t afterOpen = PeakResidentBytes();
+        fresh.Window->cmd_Start_Click();
+        UntilIdle(*fresh.Window);
+        const std::int64_t peak = PeakResidentBytes();
+        const double picture = 4.0 * photo->Width * photo->Height;
+        ratio = static_cast<double>(peak) / picture;
+        state.counters["open_peak_MB"] = static_cast<double>(afterOpen) / (1 << 20);
+        state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+        state.counters["peak_x_picture"] = ratio;
+        if (!reset)
+            state.SetLabel("peak since the process began (no reset)");
+    }
+}
+
+// Prints each benchmark and, at the end, each open as a multiple of the decoder alone.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Photo& photo : Photos()) {
+            const auto window = Find(std::string("Open/") + photo.Name);
+            const auto decoder = Find(std::string("Decoder/") + photo.Name);
+            if (window > 0 && decoder > 0)
+                std::printf("%-20s open in the window / decoder alone: %.2f\n", photo.Name, window / decoder);
+        }
+    }
+
+private:
+    double Find(const std::string& prefix) const {
+        for (const auto& [name, time] : times_)
+            if (name.rfind(prefix, 0) == 0)
+                return time;
+        return -1;
+    }
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    MakePhotos();
+    // The memory first, while nothing else has grown the process.
+    benchmark::RegisterBenchmark("PeakMemoryOpenAndRun/baseline_100MP", BM_PeakMemoryOpenAndRun, &Photos()[2])
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    for (const Photo& photo : Photos()) {
+        benchmark::RegisterBenchmark((std::string("Decoder/") + photo.Name).c_str(), BM_Decoder, &photo)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("Open/") + photo.Name).c_str(), BM_Open, &photo)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0)
+            ->UseRealTime();
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#include "BusyPointer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace app {
+
+BusyPointer::BusyPointer() {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    shown_ = true;
+}
+
+void BusyPointer::End() {
+    if (!shown_)
+        return;
+    shown_ = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace app

@@ -1,0 +1,24 @@
+// The busy pointer over the whole program while the window's thread does work that freezes
+// it for a moment (opening, reducing or saving a big picture): an override cursor from the
+// guard's construction until End() or its destruction, whichever way the work ends. The
+// panes' own pointers show again afterwards. A sketch run shows its progress instead.
+#pragma once
+
+namespace app {
+
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer() { End(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+    // Takes the busy pointer away now, for instance before a message is shown; later calls
+    // do nothing.
+    void End();
+
+private:
+    bool shown_ = false;
+};
+
+} // namespace app
