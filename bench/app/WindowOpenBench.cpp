@@ -16,14 +16,14 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,11 +170,13 @@ void MakePhotos() {
                     WriteProgressive(baseline.Path, photo.Path);
 }
 
+// The whole file in one read, as the window reads it.
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // The decoder alone: the file read into memory, then every row decoded by libjpeg, with the
@@ -242,23 +244,43 @@ void UntilIdle(app::Quillmarrow_m& w) {
     QCoreApplication::processEvents();
 }
 
-void BM_Open(benchmark::State& state, const Photo* photo) {
-    std::unique_ptr<FreshWindow> fresh;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fresh.reset();
-        fresh = std::make_unique<FreshWindow>(photo->Path);
-        state.ResumeTiming();
-        fresh->Window->F_Open_Click();
-        UntilIdle(*fresh->Window);
-    }
-    state.counters["pixels"]
-        = static_cast<double>(fresh->Window->P[0]->ScaleWidth()) * fresh->Window->P[0]->ScaleHeight();
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_Decoder(benchmark::State& state, const Photo* photo) {
-    for (auto _ : state)
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration times the decoder alone and then the window's open of the same file, one
+// right after the other, so that both see the same machine; the time reported is the open's.
+// The figures are the medians over the iterations, which a busy moment moves least.
+void BM_OpenNextToDecoder(benchmark::State& state, const Photo* photo) {
+    std::vector<double> decoder;
+    std::vector<double> open;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         DecodeAlone(photo->Path);
+        decoder.push_back(MillisecondsSince(start));
+
+        auto fresh = std::make_unique<FreshWindow>(photo->Path);
+        start = std::chrono::steady_clock::now();
+        fresh->Window->F_Open_Click();
+        UntilIdle(*fresh->Window);
+        open.push_back(MillisecondsSince(start));
+        state.SetIterationTime(open.back() / 1000.0);
+        if (fresh->Window->P[0]->ScaleWidth() != photo->Width) {
+            state.SkipWithError("the picture did not open at its size");
+            break;
+        }
+    }
+    const double decoderMedian = Median(decoder);
+    const double openMedian = Median(open);
+    state.counters["decoder_ms"] = decoderMedian;
+    state.counters["open_ms"] = openMedian;
+    state.counters["open_x_decoder"] = decoderMedian > 0 ? openMedian / decoderMedian : 0;
 }
 
 // The process's peak resident memory in bytes since it was last reset, from /proc.
@@ -301,33 +323,30 @@ void BM_PeakMemoryOpenAndRun(benchmark::State& state, const Photo* photo) {
     }
 }
 
-// Prints each benchmark and, at the end, each open as a multiple of the decoder alone.
+// Prints each benchmark and, at the end, each open as a multiple of the decoder alone and the
+// peak memory as a multiple of the picture's 32-bit size.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            for (const char* counter : { "open_x_decoder", "peak_x_picture" })
+                if (const auto found = run.counters.find(counter); found != run.counters.end())
+                    summary_.push_back(run.benchmark_name() + ": " + counter + " " + Format(found->second));
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const Photo& photo : Photos()) {
-            const auto window = Find(std::string("Open/") + photo.Name);
-            const auto decoder = Find(std::string("Decoder/") + photo.Name);
-            if (window > 0 && decoder > 0)
-                std::printf("%-20s open in the window / decoder alone: %.2f\n", photo.Name, window / decoder);
-        }
+        for (const std::string& line : summary_)
+            std::printf("%s\n", line.c_str());
     }
 
 private:
-    double Find(const std::string& prefix) const {
-        for (const auto& [name, time] : times_)
-            if (name.rfind(prefix, 0) == 0)
-                return time;
-        return -1;
+    static std::string Format(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
     }
-    std::map<std::string, double> times_;
+    std::vector<std::string> summary_;
 };
 
 } // namespace
@@ -342,16 +361,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("PeakMemoryOpenAndRun/baseline_100MP", BM_PeakMemoryOpenAndRun, &Photos()[2])
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    for (const Photo& photo : Photos()) {
-        benchmark::RegisterBenchmark((std::string("Decoder/") + photo.Name).c_str(), BM_Decoder, &photo)
+    for (const Photo& photo : Photos())
+        benchmark::RegisterBenchmark(
+            (std::string("OpenNextToDecoder/") + photo.Name).c_str(), BM_OpenNextToDecoder, &photo)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("Open/") + photo.Name).c_str(), BM_Open, &photo)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0)
-            ->UseRealTime();
-    }
+            ->MinTime(4.0)
+            ->UseManualTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

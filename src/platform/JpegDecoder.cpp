@@ -1,5 +1,7 @@
 #include "JpegDecoder.h"
 
+#include "BackgroundPrefault.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -109,6 +111,10 @@ bool JpegDecoder::Decode(Surface& surface) {
     surface.ResizeUnfilled(Width(), Height());
     const int width = Width();
     std::uint32_t* pixels = surface.Bits();
+    // The fresh pages are made ready beside the decoding; the helper is done before this
+    // returns, whichever way, and before the surface can be let go.
+    const BackgroundPrefault prefault(
+        pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(Height()) * sizeof(std::uint32_t));
     if (setjmp(s.Errors.Jump) != 0) {
         s.Message = s.Errors.Text;
         surface.Resize(0, 0);

@@ -1,0 +1,43 @@
+#include "BackgroundPrefault.h"
+
+#include <cstdint>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace platform {
+
+BackgroundPrefault::BackgroundPrefault(void* begin, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (begin == nullptr || bytes < MinimumBytes)
+        return;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    const auto page = static_cast<std::uintptr_t>(pageSize);
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    if (end <= first)
+        return;
+    try {
+        helper_ = std::thread([first, end] {
+            // A refusal (an older kernel) leaves the pages to be faulted in by the writer.
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the writer faults the pages in itself, as without this.
+    }
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
+BackgroundPrefault::~BackgroundPrefault() {
+    if (helper_.joinable())
+        helper_.join();
+}
+
+} // namespace platform
