@@ -15,6 +15,10 @@ bool UsableView(const SourcePixels& view) {
     return view.Pixels != nullptr && view.Width > 0 && view.Height > 0 && view.Stride >= view.Width;
 }
 
+bool KeptWhole(const SourcePixels& view, const GreyColumns& grey) {
+    return static_cast<std::int64_t>(view.Width) * view.Height <= grey.WholePixels;
+}
+
 } // namespace
 
 void SourceReader::Refresh() {
@@ -23,37 +27,55 @@ void SourceReader::Refresh() {
         view_ = {};
 }
 
-bool SourceReader::EnsureGrey(bool rows) {
-    if (view_.Pixels == nullptr)
-        return false;
-    if (!SameView(view_, grey_.Of)) {
-        grey_.Of = view_;
-        grey_.ColumnsMade = false;
-        grey_.RowsMade = false;
-        grey_.Usable = true;
-    }
-    if (!grey_.Usable)
-        return false;
-    if (rows ? grey_.RowsMade : grey_.ColumnsMade)
-        return true;
-    grey_.Usable = rows ? BuildRows() : BuildColumns(keepRows_ && !grey_.RowsMade);
-    return grey_.Usable;
+void SourceReader::Follow() {
+    if (SameView(view_, grey_.Of))
+        return;
+    grey_.Of = view_;
+    grey_.Columns = 0;
+    grey_.Rows = 0;
 }
 
 const std::uint8_t* SourceReader::LuminanceColumn(int x, int& rows) {
     rows = 0;
-    if (x < 0 || x >= view_.Width || !EnsureGrey(false))
+    if (view_.Pixels == nullptr || x < 0 || x >= view_.Width)
+        return nullptr;
+    Follow();
+    if (x < grey_.FirstColumn || x >= grey_.FirstColumn + grey_.Columns) {
+        // A block starts at x: both patterns go through the columns left to right.
+        const bool whole = KeptWhole(view_, grey_);
+        const bool rowsToo = whole && keepRows_ && grey_.Rows == 0;
+        grey_.FirstColumn = whole ? 0 : x;
+        grey_.Columns = whole ? view_.Width : std::clamp(grey_.BlockColumns, 1, view_.Width - x);
+        grey_.ColumnsUsable = BuildColumns(grey_.FirstColumn, grey_.Columns, rowsToo);
+        if (rowsToo && grey_.ColumnsUsable) {
+            grey_.FirstRow = 0;
+            grey_.Rows = view_.Height;
+            grey_.RowsUsable = true;
+        }
+    }
+    if (!grey_.ColumnsUsable)
         return nullptr;
     rows = view_.Height;
-    return grey_.Levels.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(view_.Height);
+    return grey_.Levels.data()
+        + static_cast<std::size_t>(x - grey_.FirstColumn) * static_cast<std::size_t>(view_.Height);
 }
 
 const std::uint8_t* SourceReader::LuminanceRow(int y, int& width) {
     width = 0;
-    if (y < 0 || y >= view_.Height || !EnsureGrey(true))
+    if (view_.Pixels == nullptr || y < 0 || y >= view_.Height)
+        return nullptr;
+    Follow();
+    if (y < grey_.FirstRow || y >= grey_.FirstRow + grey_.Rows) {
+        const bool whole = KeptWhole(view_, grey_);
+        grey_.FirstRow = whole ? 0 : y;
+        grey_.Rows = whole ? view_.Height : 1;
+        grey_.RowsUsable = BuildRows(grey_.FirstRow, grey_.Rows);
+    }
+    if (!grey_.RowsUsable)
         return nullptr;
     width = view_.Width;
-    return grey_.RowLevels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view_.Width);
+    return grey_.RowLevels.data()
+        + static_cast<std::size_t>(y - grey_.FirstRow) * static_cast<std::size_t>(view_.Width);
 }
 
 std::optional<int> ScanDimension(int value) {

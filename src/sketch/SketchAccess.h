@@ -34,23 +34,24 @@ public:
     }
 
     // Grey levels of column x, top to bottom, and how many there are; null when the source offers
-    // no view or x is outside it (then use Pixel()).
+    // no view or x is outside it (then use Pixel()). Valid until the next call.
     const std::uint8_t* LuminanceColumn(int x, int& rows);
 
     // Grey levels of row y, left to right, and how many there are; null as for LuminanceColumn.
+    // Valid until the next call.
     const std::uint8_t* LuminanceRow(int y, int& width);
 
-    // Whether making the column levels should keep the row levels it passes through (for a
-    // pattern that needs both).
+    // Whether making a picture's column levels whole should keep the row levels it passes
+    // through (for a pattern that needs both).
     void KeepRows(bool keep) { keepRows_ = keep; }
 
 private:
-    // Makes grey_'s columns or rows for the current view unless they are already made for it;
-    // false when the picture cannot be read through them.
-    bool EnsureGrey(bool rows);
-    // Each returns false, having made nothing, when the picture holds values outside 0..255.
-    bool BuildColumns(bool keepRows);
-    bool BuildRows();
+    // Forgets the levels made for another view.
+    void Follow();
+    // Each returns false, having made nothing usable, when the pixels hold values outside 0..255.
+    // With keepRows, the columns are those of the whole picture, and the rows are made too.
+    bool BuildColumns(int firstColumn, int columns, bool keepRows);
+    bool BuildRows(int firstRow, int rows);
 
     SketchServices& services_;
     GreyColumns& grey_;

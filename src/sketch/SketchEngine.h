@@ -16,19 +16,32 @@ namespace sketch {
 // Scan coordinates are 16-bit: a source wider or taller than this is refused.
 inline constexpr int MaxSketchDimension = 32767;
 
-// The source's grey levels column by column and row by row, each made from the window's source
-// view when a run first needs it and kept, between runs too, while the view shows the same
-// picture (same pixels, size, stride and Generation). Only the engine reads or writes it.
+// The source's grey levels for a block of neighbouring columns and a block of rows, made from
+// the window's source view when a step first needs them and kept while the view shows the same
+// picture (same pixels, size, stride and Generation). A picture of up to WholePixels pixels
+// has them made whole, once, and kept between runs (two bytes a pixel); a bigger one has them
+// made BlockColumns columns and one row at a time, so that the levels take a few hundred
+// kilobytes however big the picture is. Only the engine reads or writes them.
 struct GreyColumns {
-    // Column x's levels start at Levels[x * height]; row y's at RowLevels[y * width].
+    // The largest picture made whole, and the block width of bigger ones (tests lower both to
+    // reach the blocks with small pictures).
+    std::int64_t WholePixels = 32'000'000;
+    int BlockColumns = 128;
+    // Levels of the columns [FirstColumn, FirstColumn + Columns) of Of, column x's Of.Height
+    // levels starting at Levels[(x - FirstColumn) * Of.Height]; Columns is 0 when none are made.
     platform::UnfilledLargeBuffer<std::uint8_t> Levels;
+    int FirstColumn = 0;
+    int Columns = 0;
+    // Levels of the rows [FirstRow, FirstRow + Rows) of Of, row y's Of.Width levels starting at
+    // RowLevels[(y - FirstRow) * Of.Width]; Rows is 0 when none are made.
     platform::UnfilledLargeBuffer<std::uint8_t> RowLevels;
+    int FirstRow = 0;
+    int Rows = 0;
+    // False when the block holds values whose grey level lies outside 0..255; then its levels
+    // are not made, and the engine reads its pixels one by one.
+    bool ColumnsUsable = true;
+    bool RowsUsable = true;
     SourcePixels Of;
-    bool ColumnsMade = false;
-    bool RowsMade = false;
-    // False when the picture holds values whose grey level lies outside 0..255; then neither
-    // is made.
-    bool Usable = true;
 };
 
 // The run variables the window keeps between runs. The window clears CancelRequested before a

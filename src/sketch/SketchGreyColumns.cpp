@@ -92,50 +92,52 @@ void BandToColumns(const std::uint8_t* band, int width, int rows, std::uint8_t* 
 
 } // namespace
 
-bool SourceReader::BuildColumns(bool keepRows) {
+// How many rows ahead BuildColumns asks for a row's share of a block of columns.
+constexpr int PrefetchRows = 8;
+
+bool SourceReader::BuildColumns(int firstColumn, int columns, bool keepRows) {
     const int width = view_.Width;
     const int height = view_.Height;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    grey_.Levels.resize(count);
-    // A band of rows at a time: their grey levels row by row (which vectorises), then each
-    // column's share of the band copied out while the band is still in the cache. The band is
-    // the row levels themselves when those are kept.
+    grey_.Levels.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height));
+    // A band of rows at a time: the columns' share of each row in grey levels (which
+    // vectorises), then each column's share of the band copied out while the band is still in
+    // the cache. The band is the row levels themselves when those are kept.
     constexpr int Band = 64;
     platform::UnfilledLargeBuffer<std::uint8_t> scratch;
     if (keepRows)
-        grey_.RowLevels.resize(count);
+        grey_.RowLevels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     else
-        scratch.resize(static_cast<std::size_t>(Band) * static_cast<std::size_t>(width));
+        scratch.resize(static_cast<std::size_t>(Band) * static_cast<std::size_t>(columns));
+    const std::uint32_t* first = view_.Pixels + firstColumn;
+    const std::size_t shareBytes = static_cast<std::size_t>(columns) * sizeof(std::uint32_t);
     for (int y0 = 0; y0 < height; y0 += Band) {
         const int rows = std::min(Band, height - y0);
         std::uint8_t* band
             = keepRows ? grey_.RowLevels.data() + static_cast<std::size_t>(y0) * width : scratch.data();
-        for (int i = 0; i < rows; ++i)
-            if (!GreyRow(view_.Pixels + (y0 + i) * view_.Stride, width,
-                    band + static_cast<std::size_t>(i) * width)) {
-                grey_.Levels.clear();
-                grey_.RowLevels.clear();
-                return false;
+        for (int i = 0; i < rows; ++i) {
+            // A block's share of a row lies in a page of its own, which the processor does not
+            // fetch ahead by itself: ask for the share a few rows on while this one is made.
+            if (const int ahead = y0 + i + PrefetchRows; columns < width && ahead < height) {
+                const char* next = reinterpret_cast<const char*>(first + ahead * view_.Stride);
+                for (std::size_t b = 0; b < shareBytes; b += 64)
+                    __builtin_prefetch(next + b);
             }
-        BandToColumns(band, width, rows, grey_.Levels.data(), height, y0);
+            if (!GreyRow(
+                    first + (y0 + i) * view_.Stride, columns, band + static_cast<std::size_t>(i) * columns))
+                return false;
+        }
+        BandToColumns(band, columns, rows, grey_.Levels.data(), height, y0);
     }
-    grey_.ColumnsMade = true;
-    grey_.RowsMade = grey_.RowsMade || keepRows;
     return true;
 }
 
-bool SourceReader::BuildRows() {
+bool SourceReader::BuildRows(int firstRow, int rows) {
     const int width = view_.Width;
-    const int height = view_.Height;
-    grey_.RowLevels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        if (!GreyRow(view_.Pixels + y * view_.Stride, width,
-                grey_.RowLevels.data() + static_cast<std::size_t>(y) * width)) {
-            grey_.Levels.clear();
-            grey_.RowLevels.clear();
+    grey_.RowLevels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        if (!GreyRow(view_.Pixels + (firstRow + i) * view_.Stride, width,
+                grey_.RowLevels.data() + static_cast<std::size_t>(i) * width))
             return false;
-        }
-    grey_.RowsMade = true;
     return true;
 }
 

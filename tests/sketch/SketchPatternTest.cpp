@@ -14,17 +14,29 @@ using Picture = std::vector<std::string>;
 namespace {
 
 // Which of the window's fast views the fake offers: the engine must give the same result
-// whichever it gets.
+// whichever it gets. GreyBlocks makes the grey levels a few columns and one row at a time, as
+// for a huge picture, so that the blocks' edges fall inside these small ones.
 struct Access {
     bool SourceBuffer;
     bool ResultBuffer;
     bool EffectValue = false;
+    bool GreyBlocks = false;
 };
 
 std::string AccessName(const ::testing::TestParamInfo<Access>& info) {
     return std::string(info.param.SourceBuffer ? "SourceView" : "SourcePixels")
         + (info.param.ResultBuffer ? "ResultView" : "ResultPixels")
-        + (info.param.EffectValue ? "EffectValue" : "");
+        + (info.param.EffectValue ? "EffectValue" : "") + (info.param.GreyBlocks ? "GreyBlocks" : "");
+}
+
+// A run state whose grey levels are made as `access` asks.
+SketchRunState RunStateFor(const Access& access) {
+    SketchRunState state;
+    if (access.GreyBlocks) {
+        state.Grey.WholePixels = 0;
+        state.Grey.BlockColumns = 3;
+    }
+    return state;
 }
 
 class Sketch : public ::testing::TestWithParam<Access> {
@@ -33,6 +45,7 @@ protected:
         fake_.OfferSourceBuffer = GetParam().SourceBuffer;
         fake_.OfferResultBuffer = GetParam().ResultBuffer;
         fake_.OfferEffectValue = GetParam().EffectValue;
+        state_ = RunStateFor(GetParam());
     }
     // Effect index reads are counted only when it is read through the call.
     bool CountsEffectReads() const { return !GetParam().EffectValue; }
@@ -78,7 +91,8 @@ std::vector<std::vector<int>> NoiseGrey(int w, int h, unsigned seed) {
 
 INSTANTIATE_TEST_SUITE_P(AllAccess, Sketch,
     ::testing::Values(Access { false, false }, Access { true, false }, Access { false, true },
-        Access { true, true }, Access { true, true, true }),
+        Access { true, true }, Access { true, true, true }, Access { true, false, false, true },
+        Access { true, true, true, true }),
     AccessName);
 
 TEST_P(Sketch, PatternOneMarksTheUpperAndLeftPixelOfEachEdge) {
@@ -331,7 +345,7 @@ TEST_P(Sketch, FastViewsGiveTheSameRunAsPixelAccess) {
         fake.MatchResultToSource();
         fake.Effect = 30;
         fake.OnYield = [&fake](int step) { fake.Effect = 1 + (step * 37) % 111; };
-        SketchRunState state;
+        SketchRunState state = RunStateFor(GetParam());
         patternOne ? SketchPattern1(fake, state) : SketchPattern2(fake, state);
     };
     for (bool patternOne : { true, false }) {
@@ -388,7 +402,7 @@ TEST_P(Sketch, ValuesWithATopByteAreReadByTheGeneralRule) {
             fake.SetSource(3, 2, pixels);
             fake.MatchResultToSource();
             fake.Effect = 5;
-            SketchRunState state;
+            SketchRunState state = RunStateFor(GetParam());
             patternOne ? SketchPattern1(fake, state) : SketchPattern2(fake, state);
             return fake.ResultPicture();
         };
