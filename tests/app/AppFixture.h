@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -28,6 +29,7 @@ public:
     std::vector<platform::FileDialogRequest> OpenRequests;
     std::vector<platform::FileDialogRequest> SaveRequests;
     std::vector<std::string> Errors; // title, a newline, then the text
+    int ErrorsUnderOverrideCursor = 0; // errors shown while a busy pointer was up
 
     std::optional<std::string> AskOpenFile(QWidget*, const platform::FileDialogRequest& request) override {
         OpenRequests.push_back(request);
@@ -39,6 +41,7 @@ public:
     }
     void ShowError(QWidget*, const std::string& title, const std::string& text) override {
         Errors.push_back(title + "\n" + text);
+        ErrorsUnderOverrideCursor += QGuiApplication::overrideCursor() != nullptr;
     }
 
 private:

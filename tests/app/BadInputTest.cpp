@@ -202,6 +202,9 @@ protected:
         EXPECT_EQ(after.Dif, before.Dif);
         EXPECT_EQ(after.Settings, before.Settings) << "the settings file changed before shutdown";
         EXPECT_TRUE(W().cmd_Start->Enabled());
+        // The busy pointer of the failed work is gone, and was gone before the message came.
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(dialogs.ErrorsUnderOverrideCursor, 0);
     }
 
     // Shuts the window down and checks what the settings file then holds.
