@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""End-to-end test of the busy pointer, on a private Xvfb server with real X input.
+
+Opening and reducing a big picture keep the window's thread busy for a moment; the pointer
+must show as busy on the real screen for that moment (the X server must have been told before
+the work starts, not once it is over), and show the window's own pointer again afterwards. A
+sketch run, which shows its own progress, must never show it.
+
+  1. quillmarrow (a copy of the build's, in a temporary folder) opens a small picture, then
+     a big bitmap made here, through ﾌｧｲﾙ > 開く...;
+  2. VS_Stretch's left arrow (99 %) and 縮小 reduce the big picture;
+  3. ｽﾀｰﾄ runs pattern 1 over the reduced picture to its end.
+
+While each step runs, a second process reads the pointer's picture from the server
+(XFixesGetCursorImage) every few milliseconds. Exit code 0 on success, 1 on a failed check.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from quillmarrow_ui import FRAME, VS_STRETCH, QuillmarrowWindow  # noqa: E402
+from xsession import XSession  # noqa: E402
+
+BUSY_NAMES = {"wait", "watch"}
+# 縮小 (cmd_Stretch) in client pixels: its place in Frame(0).
+CMD_STRETCH = (FRAME[0][0] + 176, FRAME[0][1] + 20, 49, 29)
+
+
+class CheckFailed(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise CheckFailed(message)
+
+
+def step(text):
+    print(f"[busy {time.strftime('%H:%M:%S')}] {text}", flush=True)
+
+
+# ---- The pointer watcher, run as a process of its own --------------------------------------
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [
+        ("x", ctypes.c_short),
+        ("y", ctypes.c_short),
+        ("width", ctypes.c_ushort),
+        ("height", ctypes.c_ushort),
+        ("xhot", ctypes.c_ushort),
+        ("yhot", ctypes.c_ushort),
+        ("cursor_serial", ctypes.c_ulong),
+        ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+        ("atom", ctypes.c_ulong),
+        ("name", ctypes.c_char_p),
+    ]
+
+
+def watch_pointer(display):
+    """Prints a line 'seconds<TAB>name<TAB>picture' whenever the pointer's picture changes, until
+    terminated. An animated pointer's later frames carry no name; they print as '-'."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    first, second = ctypes.c_int(), ctypes.c_int()
+    if not dpy or not xfixes.XFixesQueryExtension(dpy, ctypes.byref(first), ctypes.byref(second)):
+        print("no XFIXES", flush=True)
+        return 1
+    major, minor = ctypes.c_int(4), ctypes.c_int(0)
+    xfixes.XFixesQueryVersion(dpy, ctypes.byref(major), ctypes.byref(minor))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    start = time.monotonic()
+    last = None
+    print("ready", flush=True)
+    while True:
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if image:
+            c = image.contents
+            pixels = ctypes.string_at(c.pixels, c.width * c.height * ctypes.sizeof(ctypes.c_ulong))
+            name = c.name.decode() if c.name else "-"
+            picture = f"{c.width}x{c.height}+{c.xhot}+{c.yhot}:{hash(pixels) & 0xFFFFFFFF:08x}"
+            xlib.XFree(image)
+            if (name, picture) != last:
+                print(f"{time.monotonic() - start:.3f}\t{name}\t{picture}", flush=True)
+                last = (name, picture)
+        time.sleep(0.002)
+
+
+class PointerWatch:
+    """The watcher process over one step: what the pointer showed, in order."""
+
+    def __init__(self, display):
+        self._process = subprocess.Popen(
+            [sys.executable, os.path.abspath(__file__), "--watch-pointer", display],
+            stdout=subprocess.PIPE,
+            text=True,
+        )
+        ready = self._process.stdout.readline().strip()
+        check(ready == "ready", f"the pointer cannot be watched: {ready or 'the watcher ended'}")
+
+    def stop(self):
+        """The (name, picture) pairs seen, in order."""
+        self._process.terminate()
+        out, _ = self._process.communicate(timeout=30)
+        seen = []
+        for line in out.splitlines():
+            parts = line.split("\t")
+            if len(parts) == 3:
+                seen.append((parts[1], parts[2]))
+        return seen
+
+
+def busy_seen(seen):
+    return any(name in BUSY_NAMES for name, _ in seen)
+
+
+def named(seen):
+    """The names in order, an animated pointer's unnamed frames left out."""
+    return [name for name, _ in seen if name != "-"]
+
+
+# ---- The test ------------------------------------------------------------------------------
+
+
+def write_bmp(path, width, height):
+    """A 24-bit bitmap whose rows repeat a few gradients: made quickly, big to decode."""
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for k in range(8):
+        row = bytearray(stride)
+        row[0 : width * 3 : 3] = bytes((x + 30 * k) & 0xFF for x in range(width))
+        row[1 : width * 3 : 3] = bytes((x >> 3) & 0xFF for x in range(width))
+        row[2 : width * 3 : 3] = bytes([(k * 32) & 0xFF]) * width
+        rows.append(bytes(row))
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + stride * height, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 2835, 2835, 0, 0))
+        for y in range(height):
+            f.write(rows[y % 8])
+
+
+def run(args, work):
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    # A copy of its own: the settings file it writes beside itself stays in the temporary folder.
+    program = shutil.copy(args.program, bin_dir)
+    small = shutil.copy(args.picture, work)
+    big = os.path.join(work, "big.bmp")
+    write_bmp(big, 8000, 6000)
+
+    with XSession(log_dir=work) as session:
+        env = session.environment()
+        env.update(HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=work, TMPDIR=work)
+        os.chmod(work, 0o700)
+        log = open(os.path.join(work, "quillmarrow.log"), "wb")
+        process = subprocess.Popen([program], cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            window = QuillmarrowWindow(session, process)
+            step(f"opening {small}")
+            window.open_file(small)
+            window.wait_until_pane_shows_picture()
+            window.idle()
+
+            step(f"opening {big} (8000 x 6000) while the pointer is watched")
+            watch = PointerWatch(session.display)
+            window.open_file(big)  # returns once the window has handled the open
+            window.idle()
+            seen = watch.stop()
+            step(f"pointers seen: {named(seen)}")
+            check(busy_seen(seen), "the pointer did not show as busy while the big picture was opened")
+            check(seen[-1][0] not in BUSY_NAMES, "the pointer still shows as busy after the open")
+            check(seen[-1] == seen[0], "the window's own pointer did not come back after the open")
+
+            step("VS_Stretch to 99 %, then 縮小, while the pointer is watched")
+            x, y, w, h = VS_STRETCH
+            window.click_at(x + h // 2, y + h // 2)
+            window.session.move(*window.to_screen(*centre(CMD_STRETCH)))
+            window.idle()
+            watch = PointerWatch(session.display)
+            window.click_at(*centre(CMD_STRETCH))
+            window.idle()
+            seen = watch.stop()
+            step(f"pointers seen: {named(seen)}")
+            check(busy_seen(seen), "the pointer did not show as busy while the picture was reduced")
+            check(seen[-1] == seen[0], "the button's own pointer did not come back after the reduction")
+
+            step("ｽﾀｰﾄ, while the pointer is watched")
+            window.park_pointer()
+            clear_before = window.grab(window.cmd_clear())
+            watch = PointerWatch(session.display)
+            window.start()
+            window.park_pointer()
+            window.wait_until_finished(clear_before, timeout=args.run_timeout)
+            seen = watch.stop()
+            step(f"pointers seen: {named(seen)}")
+            check(not busy_seen(seen), "the pointer showed as busy during a run")
+
+            code = window.close_by_close_box()
+            check(code == 0, f"the program ended with code {code}")
+        except BaseException:
+            try:
+                session.grab().save_png(os.path.join(work, "failure.png"))
+                print(f"screen at the failure: {os.path.join(work, 'failure.png')}", file=sys.stderr)
+            except Exception as error:  # the screen itself may be what failed
+                print(f"no screenshot of the failure: {error}", file=sys.stderr)
+            raise
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            log.close()
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return (x + w // 2, y + h // 2)
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--watch-pointer":
+        return watch_pointer(sys.argv[2])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the quillmarrow executable to test")
+    parser.add_argument("--picture", required=True, help="a small picture to open first")
+    parser.add_argument("--run-timeout", type=float, default=300.0)
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="quillmarrow-busy-")
+    try:
+        run(args, work)
+        step("passed")
+        return 0
+    except CheckFailed as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if args.keep:
+            print(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
