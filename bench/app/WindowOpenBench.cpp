@@ -1,8 +1,9 @@
 // Opening a photograph in the real main window on the offscreen platform, through F_Open_Click
 // with a test dialog, from the click until the window is idle again with both panes painted;
 // next to libjpeg decoding the same file alone, in the same run, into a band of rows that is
-// thrown away (what `djpeg -outfile /dev/null` does). Each open is the first of a fresh window,
-// as when the program has just started. The photographs are made here: photo-like 5640 x 3172
+// thrown away (what `djpeg -outfile /dev/null` does). Each iteration times the decoder and then
+// the open, and the figures are medians, so that a busy machine moves both alike. Each open is
+// the first of a fresh window, as when the program has just started. The photographs are made here: photo-like 5640 x 3172
 // (17.9 MP) and 10000 x 10000 (100 MP) pictures written as baseline JPEGs, and the same files
 // turned progressive without loss. At the end each open is printed as a multiple of the
 // decoder's time, and the peak memory of a fresh 100 MP open followed by one pattern 1 run as a
