@@ -16,7 +16,10 @@
 //   lParam; a held key repeats WM_KEYDOWN only, as the desktop platform does.
 // - focus: WM_SETFOCUS when the widget takes the focus, WM_KILLFOCUS when the focus moves to
 //   another widget; switching windows or opening a popup does not take the form's focus
-//   away (the form window gets WM_ACTIVATE instead), so it sends neither.
+//   away (the form window gets WM_ACTIVATE instead), so it sends neither. Disabling the
+//   widget that has the focus sends WM_KILLFOCUS and leaves the focus with no control: it
+//   is not handed on to the next one, where a stray key would act on a control the user
+//   never chose.
 // - style or theme change: WM_THEMECHANGED; palette change: WM_SYSCOLORCHANGE.
 // - losing the pointer while a button is held (window deactivated or blocked by a modal
 //   dialog, grab taken away, widget disabled or hidden): WM_CANCELMODE.
@@ -120,6 +123,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
