@@ -371,6 +371,11 @@ void QtControlHost::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void QtControlHost::showEvent(QShowEvent* event) {
+    Form();
+    QWidget::showEvent(event);
+}
+
 void QtControlHost::hideEvent(QHideEvent* event) {
     CancelMode();
     QWidget::hideEvent(event);

@@ -24,7 +24,8 @@
 // - losing the pointer while a button is held (window deactivated or blocked by a modal
 //   dialog, grab taken away, widget disabled or hidden): WM_CANCELMODE.
 // The parent form is a QtFormWindow (by default the one of the widget's top-level window),
-// which delivers the form's activation messages.
+// which delivers the form's activation messages; a shown widget makes sure its form has one,
+// so that a press on an inactive form activates it before any control sees the press.
 #pragma once
 
 #include "ControlHost.h"
@@ -124,6 +125,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
