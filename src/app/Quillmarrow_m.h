@@ -76,6 +76,9 @@ public:
 
     // Menu.
     void F_Open_Click();
+    // Everything F_Open does once a file is chosen: loads path into the panes, or shows why
+    // it cannot and leaves the window as it was. True when the picture was opened.
+    bool OpenPictureFile(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
     // Display reduction.

@@ -27,14 +27,16 @@ void Quillmarrow_m::F_Open_Click() {
     const std::optional<std::string> chosen = Dialogs().AskOpenFile(this, OpenRequest());
     if (!chosen || chosen->empty())
         return;
-    const std::string& path = *chosen;
+    OpenPictureFile(*chosen);
+}
 
+bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     // The picture is decoded before anything changes: a file that cannot be opened leaves
     // the panes, an unsaved result and the controls as they were.
     platform::PictureResult picture = platform::LoadPicture(path, platform::White);
     if (!picture.Ok()) {
         ReportFailure("ﾌｧｲﾙを開く", path, "The picture could not be opened: " + picture.Message);
-        return;
+        return false;
     }
 
     lbl_File->setText(QString::fromStdString(path));
@@ -64,6 +66,7 @@ void Quillmarrow_m::F_Open_Click() {
     hsDif->SetEnabled(true);
     VS_Stretch->SetValue(100);
     lbl_Stretch->setText("100％");
+    return true;
 }
 
 } // namespace app

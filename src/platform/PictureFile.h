@@ -40,8 +40,8 @@ struct PictureResult {
 // Loads the picture at path. The kind is taken from the file's content, never from its
 // name: a JPEG named .bmp loads, a PNG named .jpg is refused as UnsupportedKind. A GIF gives
 // its first frame at the full canvas size; an icon gives its largest image (the first of
-// equal ones); orientation tags in JPEG files are not applied. Transparent and
-// semi-transparent pixels are blended over background.
+// equal ones); a JPEG is turned upright as its EXIF Orientation tag asks (5 to 8 exchange
+// width and height). Transparent and semi-transparent pixels are blended over background.
 PictureResult LoadPicture(const std::string& path, Color background = White);
 
 struct FileResult {

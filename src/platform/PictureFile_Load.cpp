@@ -1,6 +1,7 @@
 // LoadPicture: the file is read whole, its kind recognised from its first bytes, its size
 // checked on the header, and only then decoded: colour and grey JPEGs straight into the
 // surface with libjpeg, everything else with Qt's readers.
+#include "ExifOrientation.h"
 #include "JpegDecoder.h"
 #include "PictureFile.h"
 
@@ -194,6 +195,11 @@ bool JpegIsComplete(const QByteArray& data) {
     }
 }
 
+int JpegOrientation(const QByteArray& data) {
+    return JpegExifOrientation(
+        reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size()));
+}
+
 std::string ErrnoText(int error) {
     return std::generic_category().message(error);
 }
@@ -346,6 +352,7 @@ PictureResult LoadPicture(const std::string& path, Color background) {
                 if (!decoder.Decode(result.Image))
                     return Fail(
                         PictureError::Damaged, "The JPEG file is damaged: " + decoder.Message() + ".");
+                ApplyExifOrientation(result.Image, JpegOrientation(data));
                 return result;
             }
         }
@@ -407,6 +414,8 @@ PictureResult LoadPicture(const std::string& path, Color background) {
         return TooLarge(image.width(), image.height());
 
     CopyIntoSurface(image, result.Image, background);
+    if (kind == Kind::Jpeg)
+        ApplyExifOrientation(result.Image, JpegOrientation(data));
     return result;
 }
 
