@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(
             (std::string("OpenNextToDecoder/") + photo.Name).c_str(), BM_OpenNextToDecoder, &photo)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(4.0)
+            ->MinTime(8.0)
             ->UseManualTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

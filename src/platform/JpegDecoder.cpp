@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -43,6 +49,30 @@ void EmitMessage(j_common_ptr info, int level) {
         errors->EndedEarly = true;
     }
     errors->Base.num_warnings++;
+}
+
+// Stores a row as libjpeg gives it (R, G, B, 0xFF) as the surface's words (the fourth byte
+// cleared), where possible with stores that bypass the cache: the surface is far bigger than the
+// cache, and its memory is then written without first being fetched.
+void StoreRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0; ++i)
+        out[i] = in[i] & 0x00FFFFFFu;
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), colour));
+#endif
+    for (; i < count; ++i)
+        out[i] = in[i] & 0x00FFFFFFu;
+}
+
+// Makes the stores that bypass the cache visible to everything that reads the surface next.
+void FinishStores() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace
@@ -104,42 +134,51 @@ bool JpegDecoder::Decode(Surface& surface) {
         s.Message = "this kind of JPEG is not decoded here";
         return false;
     }
+    // Every row is decoded into, or the surface is emptied: nothing is filled first.
+    surface.ResizeUnfilled(Width(), Height());
+    bool decoded = false;
+    {
+        // The fresh pages are made ready beside the decoding; the helper is done before the
+        // surface can be let go.
+        const BackgroundPrefault prefault(surface.Bits(),
+            static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) * sizeof(std::uint32_t));
+        decoded = DecodeRows(surface.Bits());
+    }
+    if (!decoded)
+        surface.Resize(0, 0);
+    return decoded;
+}
+
+bool JpegDecoder::DecodeRows(std::uint32_t* pixels) {
+    State& s = *state_;
     // R, G, B and a fourth byte per pixel: the surface's 0x00BBGGRR as a little-endian word
     // once the fourth byte, which libjpeg sets to 0xFF, is cleared.
     s.Info.out_color_space = JCS_EXT_RGBX;
-    // Every row is decoded into, or the surface is emptied: nothing is filled first.
-    surface.ResizeUnfilled(Width(), Height());
-    const int width = Width();
-    std::uint32_t* pixels = surface.Bits();
-    // The fresh pages are made ready beside the decoding; the helper is done before this
-    // returns, whichever way, and before the surface can be let go.
-    const BackgroundPrefault prefault(
-        pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(Height()) * sizeof(std::uint32_t));
+    const std::size_t width = static_cast<std::size_t>(Width());
+    // libjpeg writes a few rows at a time into a band that stays in the cache, as when it
+    // decodes for nothing but a display; from there they are stored once into the surface.
+    constexpr int Batch = 8;
+    std::vector<std::uint32_t> band(width * Batch);
+    JSAMPROW rows[Batch];
+    for (int i = 0; i < Batch; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(band.data() + static_cast<std::size_t>(i) * width);
     if (setjmp(s.Errors.Jump) != 0) {
         s.Message = s.Errors.Text;
-        surface.Resize(0, 0);
         return false;
     }
     jpeg_start_decompress(&s.Info);
-    constexpr int Batch = 16;
-    JSAMPROW rows[Batch];
     while (s.Info.output_scanline < s.Info.output_height && !s.Errors.EndedEarly) {
-        const JDIMENSION first = s.Info.output_scanline;
-        const int count = static_cast<int>(std::min<JDIMENSION>(Batch, s.Info.output_height - first));
-        for (int i = 0; i < count; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(first + i) * width);
-        const JDIMENSION got = jpeg_read_scanlines(&s.Info, rows, static_cast<JDIMENSION>(count));
-        // Cleared while the rows are still in the cache.
-        std::uint32_t* done = pixels + static_cast<std::size_t>(first) * width;
-        const std::size_t values = static_cast<std::size_t>(got) * width;
-        for (std::size_t i = 0; i < values; ++i)
-            done[i] &= 0x00FFFFFFu;
+        const std::size_t first = s.Info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(Batch, s.Info.output_height - s.Info.output_scanline);
+        const JDIMENSION got = jpeg_read_scanlines(&s.Info, rows, count);
+        for (JDIMENSION i = 0; i < got; ++i)
+            StoreRow(band.data() + i * width, pixels + (first + i) * width, width);
     }
+    FinishStores();
     if (!s.Errors.EndedEarly)
         jpeg_finish_decompress(&s.Info);
     if (s.Errors.EndedEarly) {
         s.Message = s.Errors.Text;
-        surface.Resize(0, 0);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "Surface.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     const std::string& Message() const;
 
 private:
+    // Decodes every row into pixels (Width() x Height()); false on damage.
+    bool DecodeRows(std::uint32_t* pixels);
+
     struct State;
     std::unique_ptr<State> state_;
 };
