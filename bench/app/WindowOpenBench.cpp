@@ -3,13 +3,14 @@
 // next to libjpeg decoding the same file alone, in the same run, into a band of rows that is
 // thrown away (what `djpeg -outfile /dev/null` does). Each iteration times the decoder and then
 // the open, and the figures are medians, so that a busy machine moves both alike. Each open is
-// the first of a fresh window, as when the program has just started. The photographs are made here: photo-like 5640 x 3172
-// (17.9 MP) and 10000 x 10000 (100 MP) pictures written as baseline JPEGs, and the same files
-// turned progressive without loss. At the end each open is printed as a multiple of the
-// decoder's time, and the peak memory of a fresh 100 MP open followed by one pattern 1 run as a
-// multiple of the picture's 32-bit size.
+// the first of a fresh window, as when the program has just started. The photographs are made here:
+// photo-like 5640 x 3172 (17.9 MP) and 10000 x 10000 (100 MP) pictures written as baseline JPEGs, and the
+// same files turned progressive without loss. At the end each open is printed as a multiple of the decoder's
+// time, and the peak memory of a fresh 100 MP open followed by one pattern 1 run as a multiple of the
+// picture's 32-bit size.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_open
+#include "AnswerDialogs.h"
 #include "Quillmarrow_m.h"
 
 #include <benchmark/benchmark.h>
@@ -205,24 +206,9 @@ void DecodeAlone(const std::string& path) {
     jpeg_destroy_decompress(&info);
 }
 
-class AnswerDialogs : public app::UserDialogs {
-public:
-    std::string Path;
-    std::optional<std::string> AskOpenFile(QWidget*, const platform::FileDialogRequest&) override {
-        return Path;
-    }
-    std::optional<std::string> AskSaveFile(QWidget*, const platform::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    void ShowError(QWidget*, const std::string&, const std::string& text) override {
-        std::fprintf(stderr, "error: %s\n", text.c_str());
-        std::exit(1);
-    }
-};
-
 // A fresh window, loaded and shown, with nothing open yet.
 struct FreshWindow {
-    AnswerDialogs Dialogs;
+    bench::AnswerDialogs Dialogs;
     std::unique_ptr<app::Quillmarrow_m> Window;
 
     explicit FreshWindow(const std::string& path) {

@@ -5,6 +5,7 @@
 // memory of the process once the window's runs are done.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app
+#include "AnswerDialogs.h"
 #include "Quillmarrow_m.h"
 
 #include <benchmark/benchmark.h>
@@ -50,23 +51,9 @@ std::string MakePhotoFile(const QTemporaryDir& dir) {
     return path;
 }
 
-class AnswerDialogs : public app::UserDialogs {
-public:
-    std::string Path;
-    std::optional<std::string> AskOpenFile(QWidget*, const platform::FileDialogRequest&) override {
-        return Path;
-    }
-    std::optional<std::string> AskSaveFile(QWidget*, const platform::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    void ShowError(QWidget*, const std::string&, const std::string& text) override {
-        std::fprintf(stderr, "error: %s\n", text.c_str());
-    }
-};
-
 struct Setup {
     QTemporaryDir Dir;
-    AnswerDialogs Dialogs;
+    bench::AnswerDialogs Dialogs;
     std::unique_ptr<app::Quillmarrow_m> Window;
 };
 

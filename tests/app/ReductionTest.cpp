@@ -1,6 +1,7 @@
 // Display reduction: the reduced size and its rounding, the labels following VS_Stretch, the
 // point-sampled shrink always taken from the full-size picture, and 100 % restoring it.
 #include "AppFixture.h"
+#include "PointSampled.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,18 +18,6 @@ platform::Surface Gradient(int width, int height) {
         for (int x = 0; x < width; ++x)
             s.SetPixel(x, y, platform::Rgb(x & 0xFF, y & 0xFF, (x * 7 + y * 13) & 0xFF));
     return s;
-}
-
-// The plain point-sampling shrink, as a reference.
-platform::Surface PointSampled(const platform::Surface& src, int width, int height) {
-    platform::Surface out(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int sx = static_cast<int>((2LL * x + 1) * src.Width() / (2LL * width));
-            const int sy = static_cast<int>((2LL * y + 1) * src.Height() / (2LL * height));
-            out.SetPixel(x, y, static_cast<platform::Color>(src.GetPixel(sx, sy)));
-        }
-    return out;
 }
 
 bool SamePixels(const platform::Surface& a, const platform::Surface& b) {

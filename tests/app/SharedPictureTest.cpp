@@ -2,6 +2,7 @@
 // result pane holds none: through opens and reductions in any order, every pane must read,
 // paint and save exactly as plain copies and a cleared pane would.
 #include "AppFixture.h"
+#include "PointSampled.h"
 
 #include "PictureFile.h"
 
@@ -19,17 +20,6 @@ platform::Surface Gradient(int width, int height, int seed) {
             s.SetPixel(
                 x, y, platform::Rgb((x * 5 + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x * 7 + y * 13) & 0xFF));
     return s;
-}
-
-platform::Surface PointSampled(const platform::Surface& src, int width, int height) {
-    platform::Surface out(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int sx = static_cast<int>((2LL * x + 1) * src.Width() / (2LL * width));
-            const int sy = static_cast<int>((2LL * y + 1) * src.Height() / (2LL * height));
-            out.SetPixel(x, y, static_cast<platform::Color>(src.GetPixel(sx, sy)));
-        }
-    return out;
 }
 
 bool SamePixels(const app::PicturePane& pane, const platform::Surface& expected) {
