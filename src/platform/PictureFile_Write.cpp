@@ -6,7 +6,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,24 +53,6 @@ constexpr std::uint32_t InfoHeaderBytes = 40;
 static_assert(FileHeaderBytes + InfoHeaderBytes == Bmp24HeaderBytes);
 
 } // namespace
-
-// Each pixel but the last is stored as one little-endian word whose fourth byte the next
-// pixel overwrites: one store per pixel, never past the row's own bytes.
-void PackBgrRow(const std::uint32_t* in, int width, unsigned char* out) {
-    if (width <= 0)
-        return;
-    static_assert(std::endian::native == std::endian::little, "the words are stored as little-endian bytes");
-    for (int x = 0; x + 1 < width; ++x) {
-        const std::uint32_t c = in[x];
-        const std::uint32_t bgr = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-        std::memcpy(out + 3 * static_cast<std::size_t>(x), &bgr, sizeof bgr);
-    }
-    const std::uint32_t last = in[width - 1];
-    unsigned char* end = out + 3 * static_cast<std::size_t>(width - 1);
-    end[0] = static_cast<unsigned char>(BlueOf(last));
-    end[1] = static_cast<unsigned char>(GreenOf(last));
-    end[2] = static_cast<unsigned char>(RedOf(last));
-}
 
 std::uint64_t Bmp24Stride(int width) {
     return (static_cast<std::uint64_t>(std::max(width, 0)) * 3 + 3) / 4 * 4;

@@ -29,21 +29,30 @@ void MarkRowAs(const std::int16_t* here, const std::int16_t* below, int width, i
     }
 }
 
-} // namespace
-
 // Plain colours (top byte 0) take a form that vectorises, (sum + 1) / 3 == ((sum + 1) * 21846)
-// >> 16 for sums up to 765; a row holding any other value is done again by the general rule.
-void GreyRow(const std::uint32_t* colours, int width, std::int16_t* levels) {
+// >> 16 for sums up to 765; the returned top bytes tell whether any value was not plain.
+std::uint32_t GreyLevelsOfLowBytes(const std::uint32_t* values, int width, std::int16_t* levels) {
     std::uint32_t topBytes = 0;
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t c = colours[x];
+        const std::uint32_t c = values[x];
         topBytes |= c;
         const std::uint32_t sum = (c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu);
         levels[x] = static_cast<std::int16_t>(((sum + 1) * 21846u) >> 16);
     }
-    if (topBytes >> 24)
+    return topBytes >> 24;
+}
+
+} // namespace
+
+// A row holding any value that is not a plain colour is done again by the general rule.
+void GreyRow(const std::uint32_t* colours, int width, std::int16_t* levels) {
+    if (GreyLevelsOfLowBytes(colours, width, levels) != 0)
         for (int x = 0; x < width; ++x)
             levels[x] = PixelLuminance(static_cast<std::int32_t>(colours[x]));
+}
+
+void GreyRowOfColours(const std::uint32_t* values, int width, std::int16_t* levels) {
+    GreyLevelsOfLowBytes(values, width, levels);
 }
 
 int EdgeEffect(int effect) {

@@ -10,6 +10,9 @@ namespace sketch {
 
 // PixelLuminance of each of width colour values.
 void GreyRow(const std::uint32_t* colours, int width, std::int16_t* levels);
+// The same for values whose low three bytes are the colour and whose top byte is to be
+// ignored (a decoder's R, G, B and filler byte): PixelLuminance(value & 0x00FFFFFF).
+void GreyRowOfColours(const std::uint32_t* values, int width, std::int16_t* levels);
 
 // The effect index as MarkRow compares with it: differences lie in 0..510, so an effect
 // outside -1..511 marks as -1 or 511 does.

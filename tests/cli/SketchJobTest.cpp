@@ -73,6 +73,15 @@ Surface TestPicture(int width, int height) {
     return s;
 }
 
+cli::JobRequest Job(const std::string& input, const std::string& output, cli::OutputKind kind,
+    const cli::SketchSettings& settings = {}) {
+    cli::JobRequest request;
+    request.Input = input;
+    request.Output = { output, kind };
+    request.Settings = settings;
+    return request;
+}
+
 bool SamePixels(const Surface& a, const Surface& b) {
     return a.Width() == b.Width() && a.Height() == b.Height()
         && std::equal(a.Bits(), a.Bits() + static_cast<std::size_t>(a.Width()) * a.Height(), b.Bits());
@@ -123,9 +132,8 @@ TEST_P(SketchMatchesTheEngine, BmpOutputIsTheReferenceSketch) {
         = ReferenceSketch(ReferenceReduction(TestPicture(47, 31), c.Reduce), c.Pattern, c.Effect);
 
     // In process, through the job...
-    platform::ConverterLibrary& converter = platform::ConverterLibrary::Standard();
     auto result = cli::RunSketchJob(
-        input_, Path("job.bmp"), cli::OutputKind::Bmp, { c.Pattern, c.Effect, c.Reduce }, converter);
+        Job(input_, Path("job.bmp"), cli::OutputKind::Bmp, { c.Pattern, c.Effect, c.Reduce }));
     ASSERT_TRUE(result.Ok) << result.Message;
     auto job = platform::LoadPicture(Path("job.bmp"));
     ASSERT_TRUE(job.Ok()) << job.Message;
@@ -165,26 +173,27 @@ TEST_F(SketchJobTest, JpegOutputIsCloseToTheSketch) {
     EXPECT_EQ(Entries(dir_.path()), (QStringList { "out.JPG", "photo.bmp" }));
 }
 
-TEST_F(SketchJobTest, MissingConverterFailsAndLeavesNothing) {
+TEST_F(SketchJobTest, JpegOutputUsesNoTemporaryFolderAndAFailureLeavesNothing) {
     QTemporaryDir temp;
     const QByteArray saved = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toUtf8());
-    platform::ConverterLibrary missing({ dir_.filePath("nowhere/libquilmarrow.so").toStdString() });
-    auto result = cli::RunSketchJob(input_, Path("out.jpg"), cli::OutputKind::Jpeg, {}, missing);
+    auto written = cli::RunSketchJob(Job(input_, Path("out.jpg"), cli::OutputKind::Jpeg));
+    auto failed = cli::RunSketchJob(Job(input_, Path("nowhere/out.jpg"), cli::OutputKind::Jpeg));
     if (saved.isNull())
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", saved);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Message.find("libquilmarrow.so"), std::string::npos) << result.Message;
-    EXPECT_EQ(Entries(dir_.path()), QStringList { "photo.bmp" });
-    EXPECT_TRUE(Entries(temp.path()).isEmpty()) << "the temporary bitmap is removed";
+    EXPECT_TRUE(written.Ok) << written.Message;
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(failed.File, Path("nowhere/out.jpg")) << "the failure names the output";
+    EXPECT_EQ(Entries(dir_.path()), (QStringList { "out.jpg", "photo.bmp" }));
+    EXPECT_TRUE(Entries(temp.path()).isEmpty()) << "no temporary bitmap is made";
 }
 
 TEST_F(SketchJobTest, EmptyReductionIsAFailure) {
     ASSERT_TRUE(platform::WriteBmp24(Path("tiny.bmp"), TestPicture(5, 5)).Ok);
-    auto result = cli::RunSketchJob(Path("tiny.bmp"), Path("out.bmp"), cli::OutputKind::Bmp, { 1, 10, 10 },
-        platform::ConverterLibrary::Standard());
+    auto result
+        = cli::RunSketchJob(Job(Path("tiny.bmp"), Path("out.bmp"), cli::OutputKind::Bmp, { 1, 10, 10 }));
     EXPECT_FALSE(result.Ok);
     EXPECT_FALSE(QFile::exists(dir_.filePath("out.bmp")));
 }
@@ -198,7 +207,7 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
     EXPECT_TRUE(version.Out.startsWith("quillmarrow-sketch "));
 
     for (const QStringList& usage : { QStringList {}, QStringList { "--pattern", "3", "a.bmp", "b.bmp" },
-             QStringList { QString::fromStdString(input_), QString::fromStdString(Path("out.png")) } }) {
+             QStringList { QString::fromStdString(input_), QString::fromStdString(Path("out.tif")) } }) {
         SCOPED_TRACE(usage.join(' ').toStdString());
         auto run = RunProgram(usage);
         EXPECT_EQ(run.ExitCode, 2);
@@ -215,6 +224,8 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
     auto unwritable = RunProgram({ QString::fromStdString(input_), dir_.filePath("no-folder/out.bmp") });
     EXPECT_EQ(unwritable.ExitCode, 1);
     EXPECT_TRUE(unwritable.Err.contains("No such file or directory")) << unwritable.Err.toStdString();
+    EXPECT_TRUE(unwritable.Err.startsWith("quillmarrow-sketch: " + dir_.filePath("no-folder/out.bmp") + ": "))
+        << "a failure to create the output names the output";
 }
 
 TEST_F(SketchJobTest, OutDirWritesEachInputAndReportsEachFailure) {
