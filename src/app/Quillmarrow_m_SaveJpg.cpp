@@ -4,6 +4,7 @@
 
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
+#include "SignalCleanup.h"
 
 namespace app {
 
@@ -15,6 +16,8 @@ void Quillmarrow_m::F_Save_JPG_Click() {
 
     // A new file of our own in the temporary folder, never a fixed name beside the program:
     // a user's file is never overwritten or removed, and a read-only program folder works.
+    // A logout's SIGTERM (or a Ctrl-C, a hang-up) in the middle removes it too.
+    platform::RemoveRegisteredFilesOnSignal();
     platform::TemporaryFile temporary(".bmp");
     if (!temporary.Ok()) {
         ReportFailure(title, *path, "No temporary file could be made: " + temporary.Result().Message);
