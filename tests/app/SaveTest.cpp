@@ -223,7 +223,7 @@ TEST_F(SaveJpg, ConvertsThroughTheLibraryAndRemovesTheTemporaryBitmap) {
 // handlers that remove it when a logout's SIGTERM ends the program.
 TEST_F(SaveJpg, InstallsTheSignalCleanUpForItsTemporaryBitmap) {
     const int handled[] = { SIGINT, SIGTERM, SIGHUP };
-    struct sigaction before[3] { };
+    struct sigaction before[3] {};
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(sigaction(handled[i], nullptr, &before[i]), 0);
     WithResult();
@@ -233,7 +233,8 @@ TEST_F(SaveJpg, InstallsTheSignalCleanUpForItsTemporaryBitmap) {
         ASSERT_EQ(sigaction(handled[i], nullptr, &after), 0);
         // A signal ignored from the start (as under nohup) is left ignored.
         if (before[i].sa_handler == SIG_DFL) {
-            EXPECT_TRUE(after.sa_handler != SIG_DFL && after.sa_handler != SIG_IGN) << "signal " << handled[i];
+            EXPECT_TRUE(after.sa_handler != SIG_DFL && after.sa_handler != SIG_IGN)
+                << "signal " << handled[i];
         }
     }
 }
