@@ -15,3 +15,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.desktop
 # The icon the window shows is the one the menu shows.
 install(FILES ${PROJECT_SOURCE_DIR}/src/app/resources/quillmarrow.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+
+# The command-line companion's manual page and its bash completion, where bash-completion
+# looks for completions it loads on demand.
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow-sketch.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow-sketch.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME quillmarrow-sketch)

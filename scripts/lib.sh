@@ -8,10 +8,10 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n libgl-dev
-    libturbojpeg0-dev libjpeg62-turbo-dev
+    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
-    xvfb xauth xdotool python3
+    xvfb xauth xdotool python3 parallel
     clang-14 libclang-rt-14-dev
 )
 
