@@ -114,10 +114,12 @@ JobResult RunSketchJob(const JobRequest& request) {
         const SketchRoute route = SketchRoute::Streamed;
         platform::JpegBandReader reader(reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
             static_cast<std::size_t>(input.Bytes.size()));
-        if (reader.Start()) {
-            const platform::Size size = ReducedSize(reader.Width(), reader.Height(), request.Settings.Reduce);
-            if (size.Width == 0 || size.Height == 0)
-                return Failure(inputName, EmptyResult(size), route);
+        const platform::Size size = reader.Start()
+            ? ReducedSize(reader.Width(), reader.Height(), request.Settings.Reduce)
+            : platform::Size {};
+        // A result with no pixels is refused only once the picture is known to decode: the
+        // whole-picture route finds that out, for a picture that small.
+        if (size.Width > 0 && size.Height > 0) {
             OpenedOutput opened = OpenOutput(request.Output, size);
             if (!opened.Message.empty())
                 return Failure(outputName, opened.Message, route);

@@ -65,6 +65,9 @@ protected:
         WriteFileBytes(Made("large.jpg"), JpegOf(large, false).toStdString());
         WriteFileBytes(Made("large-progressive.jpg"), JpegOf(large, true).toStdString());
         WriteFileBytes(Made("turned.jpg"), TurnedJpeg(JpegOf(PhotoLike(41, 27), false)).toStdString());
+        // Pattern 1 compares only along a single row or column.
+        WriteFileBytes(Made("row.jpg"), JpegOf(PhotoLike(57, 1), false).toStdString());
+        WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -99,7 +102,6 @@ TEST_P(StreamedSketch, BothRoutesGiveTheWindowsSketch) {
         cli::JobRequest wholeRequest = Job(input, whole, OutputKind::Bmp, settings);
         wholeRequest.AllowStreaming = false;
         const cli::JobResult second = cli::RunSketchJob(wholeRequest);
-        EXPECT_EQ(first.Route, c.Route);
         EXPECT_EQ(second.Route, SketchRoute::WholePicture);
 
         const Surface reduced = ReferenceReduction(loaded.Image, settings.Reduce);
@@ -109,6 +111,7 @@ TEST_P(StreamedSketch, BothRoutesGiveTheWindowsSketch) {
             EXPECT_TRUE(Entries(out.path()).isEmpty());
             continue;
         }
+        EXPECT_EQ(first.Route, c.Route);
         ASSERT_TRUE(first.Ok) << first.Message;
         ASSERT_TRUE(second.Ok) << second.Message;
         const std::string bytes = ReadFileBytes(streamed);
@@ -126,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "grey.jpg", SketchRoute::Streamed }, PictureCase { "tiny.jpg", SketchRoute::Streamed },
         PictureCase { "large.jpg", SketchRoute::Streamed },
         PictureCase { "large-progressive.jpg", SketchRoute::Streamed },
+        PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
         PictureCase { "cmyk.jpg", SketchRoute::WholePicture },
         PictureCase { "turned.jpg", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
