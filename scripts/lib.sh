@@ -17,12 +17,13 @@ REQUIRED_PACKAGES=(
 # The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and
 # Google Benchmark; Xvfb, xdotool and python3 for the end-to-end tests, TurboJPEG for their
 # JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
-# appstreamcli for the metainfo file; clang with libFuzzer.
+# appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man page;
+# clang with libFuzzer.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-    appstream
+    appstream desktop-file-utils groff-base
     clang-14 libclang-rt-14-dev
 )
 
