@@ -161,6 +161,9 @@ private:
     template <class C> Hosted<C> MakeHosted(QWidget* parent, const std::string& name);
     QLabel* MakeLabel(QWidget* parent, const std::string& name, const QString& text, Qt::Alignment alignment);
     void WireEvents();
+    // The Linux desktop's ways on top of the window's own: dropped files, key shortcuts, the
+    // mouse wheel and the names screen readers read (Quillmarrow_m_Desktop.cpp).
+    void WireDesktopConventions();
     void SizeToScreen();
     // Shows an error for path with the reason.
     void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);
