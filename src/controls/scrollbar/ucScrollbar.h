@@ -4,7 +4,7 @@
 // The control lives in a host (platform::ControlHost) that delivers its window messages
 // through platform::UserControlWindowProc, runs its numbered timers and shows its drawing
 // surface. Once its stored properties are read in run mode it hooks its own window and takes
-// size, paint, pointer, timer and cancel-mode messages from there. Positions are client
+// size, paint, pointer, key, wheel, timer and cancel-mode messages from there. Positions are client
 // pixels, rectangles half-open, periods milliseconds. Property sets never fail: an
 // out-of-range value is replaced by the nearest allowed one.
 #pragma once
@@ -195,6 +195,12 @@ private:
     void ApplyLoadedGeometry();
     void InstallHook();
 
+    // Keys and the wheel (ucScrollbar_Keyboard.cpp): the arrow keys step by SmallChange, Page
+    // Up and Page Down by LargeChange, Home and End go to Min and Max; a wheel notch steps by
+    // the host's wheel lines times SmallChange. Each raises Change as an arrow or track press.
+    void OnKeyDown(platform::WPARAM key);
+    void OnWheel(int delta, bool horizontalWheel);
+
     // Input (ucScrollbar_Input.cpp).
     void OnPress(platform::WPARAM keyState, int x, int y);
     void OnPointerMove(platform::WPARAM keyState, int x, int y);
@@ -261,6 +267,8 @@ private:
     int lastY_ = 0;
     int dragOffset_ = 0;
     std::int32_t dragStartValue_ = 0;
+    // Wheel distance not yet worth a step, in WHEEL_DELTA units times lines, towards Max positive.
+    std::int64_t wheelRemainder_ = 0;
 };
 
 } // namespace controls

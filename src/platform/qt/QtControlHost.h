@@ -14,6 +14,8 @@
 // - pointer leaving: one WM_MOUSELEAVE per TrackMouseLeave request.
 // - keys: WM_KEYDOWN / WM_KEYUP with the virtual-key code in wParam and the shift mask in
 //   lParam; a held key repeats WM_KEYDOWN only, as the desktop platform does.
+// - mouse wheel: WM_MOUSEWHEEL for the vertical wheel, WM_MOUSEHWHEEL for the horizontal one
+//   (QtControlHost_Wheel.cpp).
 // - focus: WM_SETFOCUS when the widget takes the focus, WM_KILLFOCUS when the focus moves to
 //   another widget; switching windows or opening a popup does not take the form's focus
 //   away (the form window gets WM_ACTIVATE instead), so it sends neither.
@@ -94,6 +96,7 @@ public:
     Point ClientToScreen(Point p) const override;
     void SetCursorPos(Point screen) override;
     void InjectLeftButtonDown() override;
+    int WheelScrollLines() const override;
     void TrackMouseLeave() override;
     void MoveFocus(bool forward) override;
     void DoEvents() override;
@@ -114,6 +117,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
