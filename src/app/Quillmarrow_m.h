@@ -98,6 +98,10 @@ public:
     void P_MouseDown(int index, int button);
     void P_MouseMove(int index);
     void P_MouseUp(int index);
+    // The mouse wheel over side index: that side's bar on the axis moves by pixels (> 0 towards
+    // the picture's end), and its Change moves both panes as a scroll does. A hidden bar has
+    // nothing to scroll.
+    void P_Wheel(int index, bool horizontal, int pixels);
 
     // The reduced size of full for the percentage p: RoundHalfEven(full * p) div 100.
     static int ReducedSize(int full, int percent);

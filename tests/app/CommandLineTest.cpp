@@ -16,7 +16,7 @@ CommandLine Parse(QStringList arguments) {
     return app::ParseCommandLine(arguments);
 }
 
-TEST(CommandLine, FileBecomesAnAbsolutePath) {
+TEST(StartupArguments, FileBecomesAnAbsolutePath) {
     const std::string cwd = QDir::currentPath().toStdString();
     struct Case {
         QStringList Arguments;
@@ -38,7 +38,7 @@ TEST(CommandLine, FileBecomesAnAbsolutePath) {
     }
 }
 
-TEST(CommandLine, HelpAndVersionPrintAndEnd) {
+TEST(StartupArguments, HelpAndVersionPrintAndEnd) {
     for (const QStringList& arguments :
         { QStringList { "--help" }, QStringList { "-h" }, QStringList { "pic.jpg", "--bogus", "--help" } }) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -55,7 +55,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
     }
 }
 
-TEST(CommandLine, MistakesAreUsageErrors) {
+TEST(StartupArguments, MistakesAreUsageErrors) {
     struct Case {
         QStringList Arguments;
         const char* Named; // what the message must mention

@@ -14,6 +14,7 @@
 #include "PropertyBag.h"
 #include "Surface.h"
 #include "VisualStyleService.h"
+#include "WheelSteps.h"
 #include "Window.h"
 
 #include <array>
@@ -267,8 +268,8 @@ private:
     int lastY_ = 0;
     int dragOffset_ = 0;
     std::int32_t dragStartValue_ = 0;
-    // Wheel distance not yet worth a step, in WHEEL_DELTA units times lines, towards Max positive.
-    std::int64_t wheelRemainder_ = 0;
+    // Wheel turns towards Max (positive) or Min, into lines.
+    platform::WheelSteps wheelSteps_;
 };
 
 } // namespace controls

@@ -43,12 +43,7 @@ void ucScrollbar::OnWheel(int delta, bool horizontalWheel) {
     // The vertical wheel turned away from the user scrolls towards Min (up, or left); the
     // horizontal wheel turned right scrolls towards Max.
     const std::int64_t towardsMax = horizontalWheel ? delta : -static_cast<std::int64_t>(delta);
-    // A finer wheel sends parts of a notch: they add up, until the direction turns.
-    if ((towardsMax > 0 && wheelRemainder_ < 0) || (towardsMax < 0 && wheelRemainder_ > 0))
-        wheelRemainder_ = 0;
-    wheelRemainder_ += towardsMax * host_.WheelScrollLines();
-    const std::int64_t lines = wheelRemainder_ / WHEEL_DELTA;
-    wheelRemainder_ %= WHEEL_DELTA;
+    const std::int64_t lines = wheelSteps_.Add(towardsMax, host_.WheelScrollLines());
     // Limited as StepUp and StepDown limit their steps.
     const std::int64_t next = value_ + lines * smallChange_;
     if (lines > 0)
