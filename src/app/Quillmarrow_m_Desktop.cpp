@@ -1,6 +1,6 @@
 // The conventions of a Linux desktop, added to the window's own behaviour: a picture file
 // dropped from a file manager opens as the open dialog would open it; the usual key
-// shortcuts; the mouse wheel over the panes.
+// shortcuts; the mouse wheel over the panes; names for screen readers.
 #include "Quillmarrow_m.h"
 
 #include "FormWidgets.h"
@@ -43,6 +43,17 @@ void Quillmarrow_m::WireDesktopConventions() {
         wheel->WatchViewport(Pic_Base[i], i);
         wheel->WatchBar(HScrollbar[i].Host, i, true);
         wheel->WatchBar(VScrollbar[i].Host, i, false);
+    }
+
+    // The self-drawn controls without a caption of their own, named for screen readers by
+    // what they belong to (the buttons read their captions).
+    VS_Stretch.Host->setAccessibleName("表示画像の縮小");
+    hsDif.Host->setAccessibleName("効果指数");
+    GradientProgressBar1.Host->setAccessibleName("進捗");
+    static const char* const sides[] = { "元画像", "変換結果" };
+    for (int i = 0; i < 2; ++i) {
+        HScrollbar[i].Host->setAccessibleName(QString(sides[i]) + "の横スクロール");
+        VScrollbar[i].Host->setAccessibleName(QString(sides[i]) + "の縦スクロール");
     }
 }
 

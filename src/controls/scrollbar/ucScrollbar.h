@@ -9,6 +9,7 @@
 // out-of-range value is replaced by the nearest allowed one.
 #pragma once
 
+#include "AccessibleControl.h"
 #include "ControlHost.h"
 #include "HostedControl.h"
 #include "PropertyBag.h"
@@ -23,7 +24,9 @@
 
 namespace controls {
 
-class ucScrollbar : public platform::HostedControl, public platform::SubclassTarget {
+class ucScrollbar : public platform::HostedControl,
+                    public platform::SubclassTarget,
+                    public platform::AccessibleControl {
 public:
     // Parts as HitTest reports them and as the pressed part records them.
     enum Part : std::int32_t {
@@ -181,6 +184,16 @@ public:
     void UserControl_MouseUp(std::int16_t button, std::int16_t shift, float x, float y) override;
     void UserControl_Resize() override;
     void UserControl_Paint() override;
+
+    // AccessibleControl (ucScrollbar_Accessible.cpp): a scroll bar with its range and value;
+    // a value set from outside steps there as a key does and raises Change when it moved.
+    platform::AccessibleRole AccessibleRoleOf() const override;
+    bool HasAccessibleValue() const override { return true; }
+    std::int32_t AccessibleValue() const override { return value_; }
+    std::int32_t AccessibleMinimum() const override { return min_; }
+    std::int32_t AccessibleMaximum() const override { return max_; }
+    std::int32_t AccessibleStep() const override { return smallChange_; }
+    bool SetAccessibleValue(std::int32_t value) override;
 
     // SubclassTarget: the hook's entry; hosts do not call it.
     void zSubclass_Proc(bool bBefore, bool& bHandled, platform::LRESULT& lReturn, platform::HWND lHWnd,

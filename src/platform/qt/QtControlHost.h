@@ -23,11 +23,14 @@
 // - losing the pointer while a button is held (window deactivated or blocked by a modal
 //   dialog, grab taken away, widget disabled or hidden): WM_CANCELMODE.
 // The parent form is a QtFormWindow (by default the one of the widget's top-level window),
-// which delivers the form's activation messages.
+// which delivers the form's activation messages. A control that is a
+// platform::AccessibleControl is shown to screen readers as what it is (QtAccessibleControl.h);
+// its value and name changes are announced with its repaint requests.
 #pragma once
 
 #include "ControlHost.h"
 #include "HostedControl.h"
+#include "QtAccessibleControl.h"
 #include "QtFormWindow.h"
 #include "QtTimers.h"
 
@@ -86,7 +89,7 @@ public:
     Window* ParentWindow() override { return &Form().FormWindow(); }
     Surface& PaintSurface() override { return surface_; }
     Size ClientSize() const override { return { surface_.Width(), surface_.Height() }; }
-    void Invalidate() override { update(); }
+    void Invalidate() override;
     Size ExtentTwips() const override;
     void SetExtentTwips(int widthTwips, int heightTwips) override;
     bool IsEnabled() const override { return isEnabled(); }
@@ -154,6 +157,7 @@ private:
     bool runMode_ = true;
     std::string instanceName_;
     std::string accessKeys_;
+    AccessibleAnnouncement announced_;
 };
 
 } // namespace platform
