@@ -50,10 +50,19 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build BUILD_DIR BUILD_TYPE [extra cmake args...]
-configure_and_build() {
+# What scripts/run builds in build/ (the README's install builds the same there): the program,
+# optimised, without the tests and benchmarks.
+RUN_CONFIGURATION=(Release -DBUILD_TESTING=OFF -DQUILLMARROW_BUILD_BENCH=OFF)
+
+# configure BUILD_DIR BUILD_TYPE [extra cmake args...]
+configure() {
     local dir="$1" type="$2"
     shift 2
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+}
+
+# configure_and_build BUILD_DIR BUILD_TYPE [extra cmake args...]
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1" -j "$JOBS"
 }
