@@ -274,6 +274,14 @@ void QtControlHost::focusOutEvent(QFocusEvent* event) {
     Send(WM_KILLFOCUS);
 }
 
+bool QtControlHost::focusNextPrevChild(bool next) {
+    // Qt asks a widget that is being disabled with the focus to hand it on; refusing makes
+    // Qt clear the focus instead.
+    if (!isEnabled())
+        return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void QtControlHost::MoveFocus(bool forward) {
     // The desktop platform's synthesised Tab arrives after the current handler returns.
     QMetaObject::invokeMethod(
@@ -347,14 +355,26 @@ void QtControlHost::changeEvent(QEvent* event) {
         Send(WM_SYSCOLORCHANGE);
         break;
     case QEvent::EnabledChange:
-        // A disabled widget gets no more mouse input, the release included.
-        if (!isEnabled())
+        if (!isEnabled()) {
+            // A disabled widget gets no more mouse input, the release included.
             CancelMode();
+            // Disabled while its form was inactive, the widget lost the form's focus without
+            // a focus-out event.
+            if (controlHasFocus_ && window()->focusWidget() != this) {
+                controlHasFocus_ = false;
+                Send(WM_KILLFOCUS);
+            }
+        }
         break;
     default:
         break;
     }
     QWidget::changeEvent(event);
+}
+
+void QtControlHost::showEvent(QShowEvent* event) {
+    Form();
+    QWidget::showEvent(event);
 }
 
 void QtControlHost::hideEvent(QHideEvent* event) {

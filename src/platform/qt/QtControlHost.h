@@ -18,14 +18,18 @@
 //   (QtControlHost_Wheel.cpp).
 // - focus: WM_SETFOCUS when the widget takes the focus, WM_KILLFOCUS when the focus moves to
 //   another widget; switching windows or opening a popup does not take the form's focus
-//   away (the form window gets WM_ACTIVATE instead), so it sends neither.
+//   away (the form window gets WM_ACTIVATE instead), so it sends neither. Disabling the
+//   widget that has the focus sends WM_KILLFOCUS and leaves the focus with no control: it
+//   is not handed on to the next one, where a stray key would act on a control the user
+//   never chose.
 // - style or theme change: WM_THEMECHANGED; palette change: WM_SYSCOLORCHANGE.
 // - losing the pointer while a button is held (window deactivated or blocked by a modal
 //   dialog, grab taken away, widget disabled or hidden): WM_CANCELMODE.
 // The parent form is a QtFormWindow (by default the one of the widget's top-level window),
-// which delivers the form's activation messages. A control that is a
-// platform::AccessibleControl is shown to screen readers as what it is (QtAccessibleControl.h);
-// its value and name changes are announced with its repaint requests.
+// which delivers the form's activation messages; a shown widget makes sure its form has one,
+// so that a press on an inactive form activates it before any control sees the press. A
+// control that is a platform::AccessibleControl is shown to screen readers as what it is
+// (QtAccessibleControl.h); its value and name changes are announced with its repaint requests.
 #pragma once
 
 #include "ControlHost.h"
@@ -127,6 +131,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
