@@ -37,6 +37,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import xdnd  # noqa: E402
+from end_to_end import CheckFailed, check, read_desktop_entry, read_settings  # noqa: E402
+from end_to_end import install as install_program  # noqa: E402
 from quillmarrow_ui import HS_DIF, QuillmarrowWindow  # noqa: E402
 from xsession import XSession, XSessionError  # noqa: E402
 
@@ -49,15 +51,6 @@ BIG = (1500, 1300)
 NOTCH_PIXELS = 60  # three lines of 20 pixels
 
 
-class CheckFailed(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CheckFailed(message)
-
-
 def step(text):
     print(f"[desktop {time.strftime('%H:%M:%S')}] {text}", flush=True)
 
@@ -66,13 +59,9 @@ def step(text):
 
 
 def install(build_dir, prefix):
-    step(f"cmake --install {build_dir} --prefix {prefix}")
-    result = subprocess.run(
-        ["cmake", "--install", build_dir, "--prefix", prefix], capture_output=True, text=True, timeout=300
-    )
-    check(result.returncode == 0, f"cmake --install failed:\n{result.stdout}\n{result.stderr}")
-
-    entry = desktop_entry(os.path.join(prefix, "share/applications/quillmarrow.desktop"))
+    """The install of the end-to-end test, and what it adds for the desktop."""
+    install_program(build_dir, prefix)
+    entry = read_desktop_entry(os.path.join(prefix, "share/applications/quillmarrow.desktop"))
     check(entry.get("Exec") == "quillmarrow %f", f"the desktop entry runs {entry.get('Exec')!r}")
     mime = {t for t in entry.get("MimeType", "").split(";") if t}
     check(mime == MIME_TYPES, f"the desktop entry offers {sorted(mime)}")
@@ -98,22 +87,10 @@ def install(build_dir, prefix):
     step("desktop entry, metainfo, icons and man page are installed")
 
 
-def desktop_entry(path):
-    entry, group = {}, None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith("["):
-                group = line
-            elif group == "[Desktop Entry]" and "=" in line:
-                key, value = line.split("=", 1)
-                entry[key] = value
-    return entry
-
-
 def check_help_without_display(program):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    for option, pattern in (("--help", r"Usage: .*quillmarrow \[options\] \[FILE\]"), ("--version", r"^quillmarrow \d+\.\d+\.\d+$")):
+    answers = (("--help", r"Usage: .*quillmarrow \[options\] \[FILE\]"), ("--version", r"^quillmarrow \d+\.\d+\.\d+$"))
+    for option, pattern in answers:
         result = subprocess.run([program, option], capture_output=True, text=True, env=env, timeout=30)
         check(result.returncode == 0, f"quillmarrow {option} ended with {result.returncode}: {result.stderr}")
         check(re.search(pattern, result.stdout, re.M), f"quillmarrow {option} printed {result.stdout!r}")
@@ -315,7 +292,8 @@ def run(args, work, session, bus, python):
         window = QuillmarrowWindow(session, process)
         box = session.wait_for_window("ﾌｧｲﾙを開く", pid=process.pid, timeout=30)
         reader = ScreenReader(python, bus, process.pid)
-        check("enabled" not in reader.node("ｽﾀｰﾄ")["states"], "the window is not in its start-up state behind the message")
+        check("enabled" not in reader.node("ｽﾀｰﾄ")["states"],
+              "the window is not in its start-up state behind the message")
         session.focus(box)
         session.key("Return")
         session.wait_until_gone(box)
@@ -339,7 +317,8 @@ def run(args, work, session, bus, python):
         reader = ScreenReader(python, bus, process.pid)
         window.wait_until_pane_shows_picture()
         reader.wait_for(lambda: reader.size_label() == f"{BIG[0]} * {BIG[1]}", "the picture's size in lbl_Size_S")
-        check(session.find_windows(pid=process.pid) == [window.window], "a dialog was shown for a file named on the command line")
+        check(session.find_windows(pid=process.pid) == [window.window],
+              "a dialog was shown for a file named on the command line")
         step("the picture opened at start-up, no dialog")
 
         # 3. What a screen reader sees.
@@ -362,15 +341,18 @@ def run(args, work, session, bus, python):
         x, y = window.to_screen(*window.pane_origin(0))
         wheel(session, x + 100, y + 100, 5)
         window.idle()
-        reader.wait_for(lambda: reader.value("変換結果の縦スクロール") == NOTCH_PIXELS, "the wheel to scroll both panes")
+        reader.wait_for(lambda: reader.value("変換結果の縦スクロール") == NOTCH_PIXELS,
+                        "the wheel to scroll both panes")
         check(reader.value("元画像の縦スクロール") == NOTCH_PIXELS, "the source pane's bar did not follow")
         wheel(session, x + 100, y + 100, 5, shift=True)
         window.idle()
-        reader.wait_for(lambda: reader.value("元画像の横スクロール") == NOTCH_PIXELS, "Shift and the wheel to scroll sideways")
+        reader.wait_for(lambda: reader.value("元画像の横スクロール") == NOTCH_PIXELS,
+                        "Shift and the wheel to scroll sideways")
         rx, ry = window.to_screen(*window.pane_origin(1))
         wheel(session, rx + 50, ry + 50, 7)  # the horizontal wheel, to the right
         window.idle()
-        reader.wait_for(lambda: reader.value("元画像の横スクロール") == 2 * NOTCH_PIXELS, "the horizontal wheel")
+        reader.wait_for(lambda: reader.value("元画像の横スクロール") == 2 * NOTCH_PIXELS,
+                        "the horizontal wheel")
         step("the wheel scrolls both panes 60 pixels a notch, sideways with Shift or a horizontal wheel")
 
         hx, hy, hw, hh = HS_DIF
@@ -378,7 +360,8 @@ def run(args, work, session, bus, python):
         for key, expected in (("Right", 12), ("End", 111), ("Home", 1), ("Next", 11), ("Left", 10)):
             session.key(key)
             window.idle()
-            reader.wait_for(lambda: reader.value("効果指数") == expected, f"{key} to set 効果指数 to {expected}")
+            reader.wait_for(lambda: reader.value("効果指数") == expected,
+                            f"{key} to set 効果指数 to {expected}")
             check(reader.dif_label() == str(expected), f"lblDif does not follow {key}")
         hsx, hsy = window.to_screen(hx + hw // 2, hy + hh // 2)
         wheel(session, hsx, hsy, 5)
@@ -411,7 +394,8 @@ def run(args, work, session, bus, python):
         px, py = window.to_screen(*window.pane_origin(1))
         result = xdnd.drop(session.display, window.window, px + 40, py + 40, data)
         check(result.accepted and result.action == "XdndActionCopy" and result.finished,
-              f"the drop was not taken as a copy (accepted {result.accepted}, {result.action}, finished {result.finished})")
+              f"the drop was not taken as a copy (accepted {result.accepted}, {result.action}, "
+              f"finished {result.finished})")
         reader.wait_for(lambda: reader.size_label() == "256 * 256", "the dropped picture to open")
         refused = xdnd.drop(session.display, window.window, px + 40, py + 40, b"https://example.org/a.jpg\r\n")
         check(not refused.accepted, "a drag of a web address alone was accepted")
@@ -422,16 +406,19 @@ def run(args, work, session, bus, python):
         reader.wait_for(lambda: reader.dif_label() == "57", "lblDif to follow the value set through AT-SPI")
         listener = reader.listen(120)
         reader.press("ｽﾀｰﾄ")
-        reader.wait_for(lambda: "enabled" in reader.node("ｸﾘｱ")["states"], "the run to finish", timeout=args.run_timeout)
+        reader.wait_for(lambda: "enabled" in reader.node("ｸﾘｱ")["states"], "the run to finish",
+                        timeout=args.run_timeout)
         time.sleep(0.5)
         events = listener.events()
-        progress = [e for e in events if e["name"] == "進捗" and e["type"].startswith("object:property-change:accessible-value")]
+        progress = [e for e in events
+                    if e["name"] == "進捗" and e["type"].startswith("object:property-change:accessible-value")]
         check(len(progress) >= 10, f"the progress was announced {len(progress)} times")
         states = {(e["name"], e["type"], e["detail1"]) for e in events if e["type"].startswith("object:state-changed")}
-        for expected in (("ｽﾀｰﾄ", "object:state-changed:enabled", 0), ("中止", "object:state-changed:enabled", 1),
-                         ("ｸﾘｱ", "object:state-changed:enabled", 1), ("ｽﾀｰﾄ", "object:state-changed:enabled", 1)):
+        enabled = "object:state-changed:enabled"
+        for expected in (("ｽﾀｰﾄ", enabled, 0), ("中止", enabled, 1), ("ｸﾘｱ", enabled, 1), ("ｽﾀｰﾄ", enabled, 1)):
             check(expected in states, f"{expected} was not announced; heard {sorted(states)}")
-        step(f"ｽﾀｰﾄ pressed through AT-SPI ran the sketch; {len(progress)} progress announcements, states announced")
+        step(f"ｽﾀｰﾄ pressed through AT-SPI ran the sketch; {len(progress)} progress announcements, "
+             "states announced")
 
         # 7. Ctrl+Q: the settings, where Linux keeps them.
         end_with_ctrl_q(window)
@@ -444,7 +431,8 @@ def run(args, work, session, bus, python):
     pairs = read_settings(settings)
     expected = [("IMG_PATH", pictures), ("Dif", " 57"), ("PUT_PATH", user_pictures)]
     check(pairs == expected, f"{settings} holds {pairs}, expected {expected}")
-    check(not os.path.exists(os.path.join(prefix, "bin", "Quilmarrow.ini")), "a settings file appeared beside the program")
+    check(not os.path.exists(os.path.join(prefix, "bin", "Quilmarrow.ini")),
+          "a settings file appeared beside the program")
     stray = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files if f == "QtProject.conf"]
     check(not stray, f"the dialogs wrote {stray}")
     step(f"Ctrl+Q wrote {pairs} into the XDG configuration folder; no QtProject.conf")
@@ -470,17 +458,6 @@ def run(args, work, session, bus, python):
           f"the portable copy holds {pairs}")
     check(open(settings, "rb").read() == before, "the XDG settings changed although a portable copy was used")
     step("a Quilmarrow.ini beside the program is used, with the program folder for missing folders")
-
-
-def read_settings(path):
-    pairs, section = [], None
-    with open(path, encoding="utf-8") as f:
-        for line in f.read().splitlines():
-            if line.startswith("["):
-                section = line.strip()
-            elif section == "[Section]" and "=" in line:
-                pairs.append(tuple(line.split("=", 1)))
-    return pairs
 
 
 def main():
