@@ -22,6 +22,11 @@ void Quillmarrow_m::cmd_Start_Click() {
     cmd_Can->SetEnabled(false);
     GradientProgressBar1.Host->setVisible(false);
     cmd_Clear->SetEnabled(true);
+    // Disabling the focused ｽﾀｰﾄ (or 中止) left the focus with no control; it comes back to
+    // ｽﾀｰﾄ, so a stray Return or Space starts a run rather than reaching 終了. A control the
+    // user gave the focus to during the run keeps it.
+    if (!focusWidget())
+        cmd_Start.Host->setFocus(Qt::OtherFocusReason);
 }
 
 void Quillmarrow_m::cmd_Can_Click() {

@@ -35,6 +35,24 @@ void Quillmarrow_m::LayoutViewScrollbars(int index) {
     }
     if (HScrollbar[i].Host->isHidden() && VScrollbar[i].Host->isHidden())
         Cmd_D[i]->setVisible(false);
+    KeepPanesInScrollRange(i);
+}
+
+void Quillmarrow_m::KeepPanesInScrollRange(int index) {
+    const int i = index & 1;
+    // A pane left at an offset its bars cannot reach (or with no bar at all) could not be
+    // brought back: on an axis without a bar the bar goes to 0, and its Change takes both
+    // viewports' bars and panes along.
+    if (HScrollbar[i].Host->isHidden())
+        HScrollbar[i]->SetValue(0);
+    if (VScrollbar[i].Host->isHidden())
+        VScrollbar[i]->SetValue(0);
+    // A bar already at its value raised no Change: the panes are put where the bars say.
+    const int left = -HScrollbar[i]->Value();
+    const int top = -VScrollbar[i]->Value();
+    for (PicturePane* pane : { P[i], P[i ^ 1] })
+        if (pane->x() != left || pane->y() != top)
+            pane->Move(left, top);
 }
 
 void Quillmarrow_m::HScrollbar_Change(int index) {

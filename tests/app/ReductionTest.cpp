@@ -39,11 +39,11 @@ bool SamePixels(const platform::Surface& a, const platform::Surface& b) {
 class ReductionFixture : public AppFixture {
 protected:
     // The window as after opening a width x height picture.
-    app::Quillmarrow_m& Loaded(int width, int height) {
+    app::Quillmarrow_m& Loaded(int width, int height, int clientWidth = 1016) {
         const std::string path = Path("picture.bmp");
         original_ = Gradient(width, height);
         EXPECT_TRUE(platform::WriteBmp24(path, original_).Ok);
-        app::Quillmarrow_m& w = MakeWindow();
+        app::Quillmarrow_m& w = MakeWindow(clientWidth);
         Open(path);
         EXPECT_TRUE(dialogs_.Errors.empty());
         return w;
@@ -132,9 +132,29 @@ TEST_F(Reduction, ClearsAnEarlierResultAndRelaysTheBars) {
     EXPECT_EQ(w.P[1]->Point(1, 1), platform::White);
     EXPECT_TRUE(w.HScrollbar[0].Host->isHidden());
     EXPECT_TRUE(w.HScrollbar[1].Host->isHidden());
-    // The bar is no longer needed: the panes keep their old offset.
-    EXPECT_EQ(w.P[0]->x(), -50);
-    EXPECT_EQ(w.P[1]->x(), -50);
+    // Without a bar nothing could scroll the panes back: they return to the left edge.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w.HScrollbar[i]->Value(), 0);
+        EXPECT_EQ(w.P[i]->x(), 0);
+    }
+}
+
+TEST_F(Reduction, PanesScrolledToTheFarEndStayInSight) {
+    // A 1001 x 667 picture scrolled to its right end, then shown at 50 %: 500 x 333 panes,
+    // narrower than their 628-pixel frames, with no bar to bring them back.
+    app::Quillmarrow_m& w = Loaded(1001, 667, 1280);
+    ASSERT_FALSE(w.HScrollbar[1].Host->isHidden());
+    w.HScrollbar[1]->SetValue(w.HScrollbar[1]->Max());
+    ASSERT_EQ(w.P[0]->x(), -389);
+    Reduce(50);
+    ASSERT_EQ(w.P[0]->ScaleWidth(), 500);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(w.HScrollbar[i].Host->isHidden());
+        EXPECT_EQ(w.HScrollbar[i]->Value(), 0);
+        EXPECT_EQ(w.P[i]->pos(), QPoint(0, 0));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "PictureFile.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
@@ -245,6 +247,65 @@ TEST_F(RunCancel, EndButtonDuringARunEndsTheProgramAfterWritingSettings) {
     EXPECT_EQ(yields_, 3) << "the run stops at its next yield";
     EXPECT_EQ(endCalls_, 1);
     EXPECT_NE(ReadWholeFile(SettingsFile()).find("Dif= 44\n"), std::string::npos);
+}
+
+class RunFocus : public RunFixture {
+protected:
+    // The window shown and active, with the focus where a click on ｽﾀｰﾄ leaves it.
+    app::Quillmarrow_m& Ready(unsigned seed) {
+        app::Quillmarrow_m& w = Loaded(Noise(6, 4, seed));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.cmd_Start.Host->setFocus(Qt::MouseFocusReason);
+        return w;
+    }
+    // A key pressed and released where Qt delivers it: to the focused widget, else the window.
+    void PressKey(int key) {
+        for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QWidget* target = W().focusWidget() ? W().focusWidget() : &W();
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        }
+    }
+};
+
+TEST_F(RunFocus, StrayKeysAfterARunReachStartNotEnd) {
+    app::Quillmarrow_m& w = Ready(14);
+    std::vector<QWidget*> focusDuringRun;
+    onYield_ = [&](int) { focusDuringRun.push_back(w.focusWidget()); };
+    PressKey(Qt::Key_Return); // ｽﾀｰﾄ has the focus: a run
+    ASSERT_FALSE(focusDuringRun.empty());
+    EXPECT_EQ(focusDuringRun.front(), nullptr) << "disabled ｽﾀｰﾄ handed the focus on";
+    ExpectFinishedState();
+    EXPECT_EQ(w.focusWidget(), w.cmd_Start.Host);
+    for (int key : { Qt::Key_Return, Qt::Key_Space }) {
+        SCOPED_TRACE(key);
+        const std::size_t yieldsBefore = focusDuringRun.size();
+        PressKey(key);
+        EXPECT_GT(focusDuringRun.size(), yieldsBefore) << "another run";
+        EXPECT_EQ(endCalls_, 0);
+        EXPECT_EQ(w.focusWidget(), w.cmd_Start.Host);
+    }
+    // Tab past ｸﾘｱ to 終了, then Return: the program ends at once.
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(w.focusWidget(), w.cmd_Clear.Host);
+    PressKey(Qt::Key_Tab);
+    ASSERT_EQ(w.focusWidget(), w.cmd_End.Host);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(endCalls_, 1);
+}
+
+TEST_F(RunFocus, CancelledByAClickOnCancelTheFocusReturnsToStart) {
+    app::Quillmarrow_m& w = Ready(15);
+    onYield_ = [&](int step) {
+        if (step == 2) {
+            w.cmd_Can.Host->setFocus(Qt::MouseFocusReason);
+            w.cmd_Can_Click();
+        }
+    };
+    w.cmd_Start_Click();
+    EXPECT_EQ(yields_, 2);
+    EXPECT_EQ(w.focusWidget(), w.cmd_Start.Host);
 }
 
 using RunDuringYield = RunFixture;

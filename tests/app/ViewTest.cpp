@@ -87,17 +87,44 @@ TEST_F(ViewScroll, EitherSideMovesBothPanesAndTheOtherBar) {
     EXPECT_EQ(w.P[1]->pos(), QPoint(0, 0));
 }
 
-TEST_F(ViewScroll, RelayoutWithoutANeededBarKeepsTheOffset) {
+TEST_F(ViewScroll, RelayoutWithoutANeededBarBringsThePanesBack) {
     app::Quillmarrow_m& w = Panes(300, 200);
     w.HScrollbar[0]->SetValue(40);
+    w.VScrollbar[1]->SetValue(25);
+    // Only the source side is laid out: the result side follows through the bars.
+    w.P[0]->SetPaneSize(10, 10);
+    w.P[1]->SetPaneSize(10, 10);
+    w.LayoutViewScrollbars(0);
+    EXPECT_TRUE(w.HScrollbar[0].Host->isHidden());
+    EXPECT_EQ(w.HScrollbar[0]->Max(), 316) << "a hidden bar keeps its range";
     for (int i = 0; i < 2; ++i) {
-        w.P[i]->SetPaneSize(10, 10);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w.HScrollbar[i]->Value(), 0);
+        EXPECT_EQ(w.VScrollbar[i]->Value(), 0);
+        EXPECT_EQ(w.P[i]->pos(), QPoint(0, 0));
+    }
+}
+
+TEST_F(ViewScroll, RelayoutPullsBackPanesThatADragLeftBeyondTheBars) {
+    app::Quillmarrow_m& w = Panes(300, 200);
+    w.CursorPos = [] { return platform::Point { 500, 400 }; };
+    w.P_MouseDown(0, 1);
+    // Past the near ends, with both bars at 0: nothing pulls the panes back during the drag.
+    w.CursorPos = [] { return platform::Point { 900, 430 }; };
+    w.P_MouseMove(0);
+    w.P_MouseUp(0);
+    ASSERT_EQ(w.P[1]->pos(), QPoint(400, 30));
+    // Still larger than the frames: the bars stay, at 0, and the panes come to them.
+    for (int i = 0; i < 2; ++i) {
+        w.P[i]->SetPaneSize(w.P[i]->ScaleWidth() - 100, w.P[i]->ScaleHeight() - 100);
         w.LayoutViewScrollbars(i);
     }
-    EXPECT_TRUE(w.HScrollbar[0].Host->isHidden());
-    EXPECT_EQ(w.HScrollbar[0]->Value(), 40);
-    EXPECT_EQ(w.P[0]->x(), -40);
-    EXPECT_EQ(w.P[1]->x(), -40);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(w.HScrollbar[i].Host->isHidden());
+        EXPECT_FALSE(w.VScrollbar[i].Host->isHidden());
+        EXPECT_EQ(w.P[i]->pos(), QPoint(0, 0));
+    }
 }
 
 class ViewDrag : public ViewFixture {

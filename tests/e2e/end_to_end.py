@@ -6,8 +6,11 @@ on a private Xvfb server and use it with real X input, then check what it wrote.
   2. quillmarrow from TMP/prefix/bin, made read-only as an installed program's folder is
      (as root, the program runs as "nobody"), HOME and XDG_CONFIG_HOME in TMP: open the picture
      through ﾌｧｲﾙ > 開く... (path typed into the dialog), ﾊﾟﾀｰﾝ②, hsDif's right arrow three
-     times (10 -> 13), ｽﾀｰﾄ, wait for the end, save as BMP and as JPEG through the save dialogs,
-     close the window with WM_DELETE_WINDOW (what its close box sends).
+     times (10 -> 13), ｽﾀｰﾄ tapped on the window while it is inactive, wait for the end (ｽﾀｰﾄ
+     has the focus again), save as BMP and as JPEG through the save dialogs, stray Return and
+     Space (the program goes on), close the window with WM_DELETE_WINDOW (what its close box
+     sends). Then a second start, in a home of its own: 終了 tapped while the window is
+     inactive ends the program at once.
   3. The BMP equals quillmarrow-sketch's output for the same settings byte for byte; the JPEG
      decodes to the picture's size and shows the same sketch; the settings file in the user's
      configuration folder holds IMG_PATH, Dif and PUT_PATH; no temporary file is left; the
@@ -20,6 +23,7 @@ photograph open, and with its sketch finished). Exit code 0 on success, 1 on a f
 import argparse
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -31,7 +35,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from picture_checks import decode_jpeg, mean_difference, read_bmp24  # noqa: E402
-from quillmarrow_ui import QuillmarrowWindow  # noqa: E402
+from quillmarrow_ui import CMD_START, QuillmarrowWindow, centre  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PATTERN = 2
@@ -112,6 +116,63 @@ def wait_for_file(path, timeout=30.0):
         time.sleep(0.1)
 
 
+# A sanitizer option that names a file: "suppressions=PATH", PATH bare or quoted.
+_SANITIZER_FILE_OPTION = re.compile(r"(?P<lead>^|[:,\s])suppressions=(?P<path>\"[^\"]*\"|'[^']*'|[^:,\s]+)")
+
+
+def readable_sanitizer_files(env, folder):
+    """Copies the files that the sanitizers' options in env name (suppression lists) into
+    folder, readable by everyone, and points the options at the copies. The program may run
+    as another user, who cannot read the originals inside a private checkout (mode 0700, as
+    a `mktemp -d` folder or root's home is); a sanitizer that cannot read its suppressions
+    ends the program."""
+    for name in [n for n in env if n.endswith("SAN_OPTIONS")]:
+        def copy(match, name=name):
+            source = match.group("path").strip("\"'")
+            check(os.path.isfile(source), f"{name} names {source}, which is not a file")
+            os.makedirs(folder, exist_ok=True)
+            os.chmod(folder, 0o755)
+            target = os.path.join(folder, f"{name}-{os.path.basename(source)}")
+            shutil.copyfile(source, target)
+            os.chmod(target, 0o644)
+            return f"{match.group('lead')}suppressions={target}"
+
+        env[name] = _SANITIZER_FILE_OPTION.sub(copy, env[name])
+
+
+def end_with_a_tap_on_the_inactive_window(session, work, program, env, user):
+    """Starts the program again, in a home of its own, and taps 終了 while the window is
+    inactive: the press activates the window, and the program ends at once, having written
+    its settings."""
+    home = os.path.join(work, "home-tap")
+    os.makedirs(home)
+    if user:
+        os.chown(home, user["user"], user["group"])
+    env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               LD_DEBUG_OUTPUT=os.path.join(work, "ld", "quillmarrow-tap"))
+    with open(os.path.join(work, "quillmarrow-tap.log"), "wb") as log:
+        process = subprocess.Popen([program], cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT, **user)
+        try:
+            window = QuillmarrowWindow(session, process)
+            window.deactivate()
+            step("a second start: 終了 tapped while the window is inactive")
+            x, y = window.to_screen(*centre(window.cmd_end()))
+            session.move(x, y)
+            window.idle()
+            session.tap(x, y)  # no ping afterwards: the window is to be gone
+            try:
+                code = process.wait(10)
+            except subprocess.TimeoutExpired:
+                raise CheckFailed("a tap on 終了 of the inactive window did not end the program") from None
+            check(code == 0, f"the program ended with code {code}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    settings = os.path.join(home, ".config", "quillmarrow", "Quilmarrow.ini")
+    check(os.path.isfile(settings), f"ending with 終了 wrote no settings file at {settings}")
+
+
 def run_program(args, session, work, picture, screenshots):
     prefix = os.path.join(work, "prefix")
     home = os.path.join(work, "home")
@@ -154,10 +215,13 @@ def run_program(args, session, work, picture, screenshots):
         LD_DEBUG_OUTPUT=os.path.join(work, "ld", "quillmarrow"),
     )
     env.pop("LC_ALL", None)
+    program = os.path.join(prefix, "bin", "quillmarrow")
+    if user:
+        readable_sanitizer_files(env, os.path.join(work, "sanitizer"))
     log = open(os.path.join(work, "quillmarrow.log"), "wb")
     step(f"starting {prefix}/bin/quillmarrow on {session.display}" + (" as nobody" if user else ""))
     process = subprocess.Popen(
-        [os.path.join(prefix, "bin", "quillmarrow")],
+        [program],
         cwd=work,
         env=env,
         stdout=log,
@@ -183,12 +247,19 @@ def run_program(args, session, work, picture, screenshots):
         window.park_pointer()
         time.sleep(0.3)
         clear_before = window.grab(window.cmd_clear())
+        start_unfocused = window.grab(CMD_START)
 
-        step("ｽﾀｰﾄ")
-        window.start()
+        # A window that is not active learns it is only as the press arrives; a tap's release
+        # follows at once, and must still be a click.
+        step("ｽﾀｰﾄ, tapped on the window while it is inactive")
+        window.deactivate()
+        window.tap(CMD_START)
         window.park_pointer()
         window.wait_until_finished(clear_before, timeout=args.run_timeout)
         step("the run has finished")
+        # ｽﾀｰﾄ, disabled during the run, has the focus back (its face shows it), not 終了.
+        start_focused = window.grab(CMD_START)
+        check(start_focused.rgb != start_unfocused.rgb, "ｽﾀｰﾄ does not have the focus after the run")
         # The sketch on screen: black marks on white in the result pane.
         pane = window.grab((*window.pane_origin(1), 128, 128))
         shades = {pane.pixel(x, y) for x in range(128) for y in range(128)}
@@ -206,9 +277,24 @@ def run_program(args, session, work, picture, screenshots):
         window.save_jpg(jpg)
         wait_for_file(jpg)
 
+        # With ｽﾀｰﾄ focused a stray key starts a run (of the same sketch); it never reaches 終了.
+        for key in ("Return", "space"):
+            step(f"a stray {key}")
+            window.wait_until_active()
+            window.wait_until_steady(CMD_START, [start_focused], what="ｽﾀｰﾄ to have the focus")
+            session.key(key)
+            try:
+                code = process.wait(2.0)
+                raise CheckFailed(f"a stray {key} after the run ended the program (code {code})")
+            except subprocess.TimeoutExpired:
+                pass
+            window.idle()
+
         step("closing the window (WM_DELETE_WINDOW)")
         code = window.close_by_close_box()
         check(code == 0, f"the program ended with code {code}")
+
+        end_with_a_tap_on_the_inactive_window(session, work, program, env, user)
     except BaseException:
         try:
             session.grab().save_png(os.path.join(work, "failure.png"))

@@ -130,6 +130,23 @@ class QuillmarrowWindow:
     def click(self, rect):
         self.click_at(*centre(rect))
 
+    def deactivate(self):
+        """Makes the window inactive, and waits until it has handled that. Qt takes a window
+        that lost the keyboard focus as inactive only after a while (in case the focus is just
+        moving to another of its windows); a second is well past that."""
+        self.session.unfocus()
+        time.sleep(1.0)
+        self.idle()
+
+    def tap(self, rect):
+        """A tap on the control, on the window as it is (active or not): the pointer comes to
+        rest there first, then the press and release follow back to back."""
+        x, y = self.to_screen(*centre(rect))
+        self.session.move(x, y)
+        self.idle()
+        self.session.tap(x, y)
+        self.idle()
+
     def park_pointer(self):
         """Moves the pointer to an empty spot, so that no control shows a hover look."""
         self.session.move(*self.to_screen(self.client_width - 4, self.client_height - 4))
@@ -219,6 +236,18 @@ class QuillmarrowWindow:
 
     def start(self):
         self.click(CMD_START)
+
+    def wait_until_steady(self, rect, looks, timeout=30.0, what="the control to settle"):
+        """Waits until the control shows one of the looks (Images) in two grabs in a row."""
+        wanted = {look.rgb for look in looks}
+        deadline = time.monotonic() + timeout
+        while True:
+            first = self.grab(rect).rgb
+            time.sleep(0.3)
+            if first in wanted and self.grab(rect).rgb == first:
+                return
+            if time.monotonic() > deadline:
+                raise XSessionError(f"timed out after {timeout} s waiting for {what}")
 
     def wait_until_pane_shows_picture(self, timeout=30.0):
         """Waits until P(0) is shown: its top-left pixels are no longer the frame's colour."""

@@ -578,11 +578,22 @@ class XSession:
             self._xdotool("click", str(button))
             time.sleep(0.15)
 
+    def tap(self, x, y, button=1):
+        """A press and release sent back to back, as a touchpad tap delivers them: the program
+        usually reads both in one pass of its event loop."""
+        self.move(x, y)
+        self._xdotool("mousedown", str(button), "mouseup", str(button))
+
     def focus(self, window):
         """Gives window the keyboard focus, as a window manager does for the window the user
         clicks or returns to (with no window manager, a closed dialog leaves the focus on the
         root window)."""
         self._xdotool("windowfocus", "--sync", str(window))
+
+    def unfocus(self):
+        """Takes the keyboard focus away from every window (to the root window), as a window
+        manager does when the user turns to another program."""
+        self._xdotool("windowfocus", "--sync", str(self._root))
 
     def key(self, *keys):
         for k in keys:

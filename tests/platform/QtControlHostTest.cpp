@@ -13,7 +13,9 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -494,4 +496,80 @@ TEST_F(QtHostFixture, FocusMovesInTabOrderAfterTheHandlerReturns) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form.focusWidget(), host);
     delete second;
+}
+
+namespace {
+
+// One log of the listed messages of several windows, in the order they arrive, each tagged
+// with the window's name.
+class OrderLog : public SubclassTarget {
+public:
+    void Watch(Window& window, std::string name, std::vector<std::uint32_t> watched) {
+        names_.emplace_back(window.Handle(), std::move(name));
+        hooks_.push_back(std::make_unique<WindowHook>());
+        hooks_.back()->Hook(window.Handle(), {}, std::move(watched), *this);
+    }
+    void zSubclass_Proc(bool, bool&, LRESULT&, HWND window, std::uint32_t& uMsg, WPARAM&, LPARAM&) override {
+        for (const auto& [handle, name] : names_)
+            if (handle == window)
+                Entries.push_back(name + " " + std::to_string(uMsg));
+    }
+    std::vector<std::string> Entries;
+
+private:
+    std::vector<std::pair<HWND, std::string>> names_;
+    std::vector<std::unique_ptr<WindowHook>> hooks_;
+};
+
+} // namespace
+
+TEST_F(QtHostFixture, DisablingTheFocusedHostHandsTheFocusToNoOtherControl) {
+    auto* next = new QtControlHost(&form);
+    MessageLog nextLog(next->OwnWindow(), { WM_SETFOCUS });
+    form.show();
+    for (bool formActive : { true, false }) {
+        SCOPED_TRACE(formActive);
+        host->SetEnabled(true);
+        QApplication::setActiveWindow(&form);
+        host->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(form.focusWidget(), host);
+        if (!formActive)
+            QApplication::setActiveWindow(nullptr); // the form keeps its focus
+        log->Messages.clear();
+        host->SetEnabled(false);
+        EXPECT_EQ(form.focusWidget(), nullptr);
+        EXPECT_EQ(Take(WM_KILLFOCUS).size(), 1u);
+    }
+    EXPECT_TRUE(nextLog.Messages.empty());
+    QApplication::setActiveWindow(nullptr);
+    delete next;
+}
+
+TEST_F(QtHostFixture, APressOnAnInactiveFormActivatesItAndMovesTheFocusFirst) {
+    auto* focused = new QtControlHost(&form);
+    focused->move(100, 0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    focused->setFocus(Qt::OtherFocusReason);
+    QApplication::setActiveWindow(nullptr);
+
+    OrderLog order;
+    order.Watch(*host->ParentWindow(), "form", { WM_NCACTIVATE, WM_ACTIVATE });
+    order.Watch(focused->OwnWindow(), "focused", { WM_SETFOCUS, WM_KILLFOCUS });
+    order.Watch(host->OwnWindow(), "clicked", { WM_SETFOCUS, WM_KILLFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP });
+    // Press and release in one pass of the event loop, as a tap delivers them.
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+
+    const std::vector<std::string> expected = {
+        "form " + std::to_string(WM_NCACTIVATE),
+        "form " + std::to_string(WM_ACTIVATE),
+        "focused " + std::to_string(WM_KILLFOCUS),
+        "clicked " + std::to_string(WM_SETFOCUS),
+        "clicked " + std::to_string(WM_LBUTTONDOWN),
+        "clicked " + std::to_string(WM_LBUTTONUP),
+    };
+    EXPECT_EQ(order.Entries, expected);
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+    QApplication::setActiveWindow(nullptr);
+    delete focused;
 }

@@ -53,6 +53,7 @@ QtControlHost::QtControlHost(QWidget* parent, int width, int height)
     , extentTwips_ { std::max(width, 0) * TwipsPerPixel, std::max(height, 0) * TwipsPerPixel }
     , extentPixels_(preferredSize_) {
     window_.SetTimerService(this);
+    InstallAccessibleControlFactory();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The surface covers every pixel; Qt need not clear the background first.
@@ -273,6 +274,14 @@ void QtControlHost::focusOutEvent(QFocusEvent* event) {
     Send(WM_KILLFOCUS);
 }
 
+bool QtControlHost::focusNextPrevChild(bool next) {
+    // Qt asks a widget that is being disabled with the focus to hand it on; refusing makes
+    // Qt clear the focus instead.
+    if (!isEnabled())
+        return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void QtControlHost::MoveFocus(bool forward) {
     // The desktop platform's synthesised Tab arrives after the current handler returns.
     QMetaObject::invokeMethod(
@@ -346,14 +355,26 @@ void QtControlHost::changeEvent(QEvent* event) {
         Send(WM_SYSCOLORCHANGE);
         break;
     case QEvent::EnabledChange:
-        // A disabled widget gets no more mouse input, the release included.
-        if (!isEnabled())
+        if (!isEnabled()) {
+            // A disabled widget gets no more mouse input, the release included.
             CancelMode();
+            // Disabled while its form was inactive, the widget lost the form's focus without
+            // a focus-out event.
+            if (controlHasFocus_ && window()->focusWidget() != this) {
+                controlHasFocus_ = false;
+                Send(WM_KILLFOCUS);
+            }
+        }
         break;
     default:
         break;
     }
     QWidget::changeEvent(event);
+}
+
+void QtControlHost::showEvent(QShowEvent* event) {
+    Form();
+    QWidget::showEvent(event);
 }
 
 void QtControlHost::hideEvent(QHideEvent* event) {

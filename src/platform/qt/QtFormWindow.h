@@ -3,14 +3,22 @@
 // WM_NCACTIVATE and then WM_ACTIVATE (WA_ACTIVE / WA_INACTIVE in wParam), sent once per
 // change through the window's SendMessage, so hooks on the form see them after the form's
 // own procedure.
+//
+// A press on the form while it is inactive activates it first, as the desktop platform does
+// before it delivers the press: the activation messages and the focus change reach the
+// controls ahead of the press. (The windowing system answers the activation request that a
+// press makes later, often only after the release; a click that fast would otherwise reach
+// controls that still think their form inactive.)
 #pragma once
 
 #include "QtTimers.h"
 #include "Window.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
+class QWindow;
 
 namespace platform {
 
@@ -31,7 +39,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Watches the presses that reach the top-level's native window, once it has one.
+    void WatchNativeWindow();
+
     QWidget* topLevel_;
+    QPointer<QWindow> nativeWindow_;
     QtTimers timers_;
     Window window_;
 };

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -75,6 +77,33 @@ TEST_F(ButtonInQtHost, DeactivatedFormShowsNormal) {
     QEvent deactivate(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(&form, &deactivate);
     EXPECT_EQ(button->DrawState(), ButtonState::Normal);
+}
+
+TEST_F(ButtonInQtHost, AClickOnAnInactiveFormClicksHoweverFastItIs) {
+    // Through the form's window, as the windowing system delivers input: the pointer comes
+    // to rest on the button, then a press and release either in one pass of the event loop
+    // (a tap) or with the form's activation, which the press asks for, arriving in between.
+    form.show();
+    QCoreApplication::processEvents(); // the platform's own activation of a new window
+    QWindow* window = form.windowHandle();
+    const QPoint centre(32, 14);
+    for (bool tap : { true, false }) {
+        SCOPED_TRACE(tap ? "tap" : "slow click");
+        clicks = 0;
+        QApplication::setActiveWindow(&form);
+        QApplication::setActiveWindow(nullptr);
+        QTest::mouseMove(window, centre);
+        if (tap) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        } else {
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+            QApplication::setActiveWindow(&form);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        }
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(button->DrawState(), ButtonState::Hot);
+    }
+    QApplication::setActiveWindow(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -47,4 +49,21 @@ TEST(ScrollbarQtHost, LaysOutPaintsStepsAndHearsStyleChanges) {
     EXPECT_FALSE(bar.IsThemed());
     host.setStyle(nullptr);
     host.hide();
+}
+
+TEST(ScrollbarQtHost, ATapOnAnArrowOfAnInactiveFormStepsOnce) {
+    platform::QtControlHost host(nullptr, 17, 100);
+    auto& bar = host.Emplace<controls::ucScrollbar>();
+    bar.ReadProperties(platform::PropertyBag());
+    int changes = 0;
+    bar.Change = [&] { ++changes; };
+    host.show();
+    QCoreApplication::processEvents(); // the platform's own activation of a new window
+    QApplication::setActiveWindow(nullptr);
+    // Press and release of the second arrow in one pass of the event loop.
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 92));
+    EXPECT_EQ(bar.Value(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(QApplication::activeWindow(), &host);
+    QApplication::setActiveWindow(nullptr);
 }
