@@ -1,5 +1,6 @@
 # What `cmake --install` adds beside the programs, so that Quillmarrow appears in the desktop's
-# menu: the freedesktop desktop entry and the window's icon in the hicolor theme.
+# menu and file managers offer it for pictures: the freedesktop desktop entry, the AppStream
+# metainfo, the icon at the hicolor theme's usual sizes, and the man page.
 #
 # The programs and the converter are installed next to their targets: quillmarrow and
 # quillmarrow-sketch into bin/, libquilmarrow.so into lib/quillmarrow/, which is where the
@@ -12,6 +13,24 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The icon the window shows is the one the menu shows.
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.quillmarrow.quillmarrow.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# At 32 x 32 the icon the window shows is the one the menu shows; the other sizes are rendered
+# from the scalable one (data/icons/render.sh).
 install(FILES ${PROJECT_SOURCE_DIR}/src/app/resources/quillmarrow.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+foreach(size 16 22 24 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/icons/quillmarrow-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quillmarrow.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/icons/quillmarrow.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The command-line companion's manual page and its bash completion, where bash-completion
+# looks for completions it loads on demand.
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow-sketch.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow-sketch.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME quillmarrow-sketch)

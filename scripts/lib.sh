@@ -1,17 +1,31 @@
-# Shared by scripts/run and scripts/test: what the project needs from Debian, and installing
-# whatever of it is missing.
+# Shared by scripts/run, scripts/test and scripts/fuzz: what the project needs from Debian, and
+# installing whatever of it is missing.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+# Building and running the program (scripts/run, and the README's install): the compiler and
+# build tools, Qt, libjpeg, libpng (the companion's PNG output), Qt's Japanese translation and
+# the window's Japanese font.
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-translations-l10n libgl-dev
-    libturbojpeg0-dev libjpeg62-turbo-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev qt6-translations-l10n
+    libjpeg62-turbo-dev libpng-dev
     fonts-ipafont-gothic
-    xvfb xauth xdotool python3
+)
+
+# The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and
+# Google Benchmark; Xvfb, xdotool and python3 for the end-to-end tests, TurboJPEG for their
+# JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
+# appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man page;
+# GNU parallel for the companion's test of spreading a batch; clang with libFuzzer.
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool python3 libturbojpeg0
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    appstream desktop-file-utils groff-base
+    parallel
     clang-14 libclang-rt-14-dev
 )
 
@@ -38,10 +52,19 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build BUILD_DIR BUILD_TYPE [extra cmake args...]
-configure_and_build() {
+# What scripts/run builds in build/ (the README's install builds the same there): the program,
+# optimised, without the tests and benchmarks.
+RUN_CONFIGURATION=(Release -DBUILD_TESTING=OFF -DQUILLMARROW_BUILD_BENCH=OFF)
+
+# configure BUILD_DIR BUILD_TYPE [extra cmake args...]
+configure() {
     local dir="$1" type="$2"
     shift 2
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+}
+
+# configure_and_build BUILD_DIR BUILD_TYPE [extra cmake args...]
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1" -j "$JOBS"
 }

@@ -58,6 +58,7 @@ Quillmarrow_m::Quillmarrow_m(Quillmarrow_m_Options options)
     BuildMenu();
     BuildControls();
     WireEvents();
+    WireDesktopConventions();
 }
 
 Quillmarrow_m::~Quillmarrow_m() = default;

@@ -101,6 +101,10 @@ public:
     void P_MouseDown(int index, int button);
     void P_MouseMove(int index);
     void P_MouseUp(int index);
+    // The mouse wheel over side index: that side's bar on the axis moves by pixels (> 0 towards
+    // the picture's end), and its Change moves both panes as a scroll does. A hidden bar has
+    // nothing to scroll.
+    void P_Wheel(int index, bool horizontal, int pixels);
 
     // The reduced size of full for the percentage p: RoundHalfEven(full * p) div 100.
     static int ReducedSize(int full, int percent);
@@ -164,6 +168,9 @@ private:
     template <class C> Hosted<C> MakeHosted(QWidget* parent, const std::string& name);
     QLabel* MakeLabel(QWidget* parent, const std::string& name, const QString& text, Qt::Alignment alignment);
     void WireEvents();
+    // The Linux desktop's ways on top of the window's own: dropped files, key shortcuts, the
+    // mouse wheel and the names screen readers read (Quillmarrow_m_Desktop.cpp).
+    void WireDesktopConventions();
     void SizeToScreen();
     // Shows an error for path with the reason.
     void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);

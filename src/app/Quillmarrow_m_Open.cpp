@@ -16,7 +16,9 @@ namespace {
 platform::FileDialogRequest OpenRequest() {
     platform::FileDialogRequest request;
     request.Title = "ﾌｧｲﾙを開く";
-    request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", "*.bmp;*.jpg;*.gif;*.ico" } };
+    // The filter's text as always; its patterns also list JPEG files under their other usual
+    // names, which load all the same (a picture's kind is read from its content).
+    request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", "*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.ico" } };
     request.InitialDir = Quillmarrow_B::ImgPath;
     request.Flags = 0;
     return request;

@@ -1,13 +1,40 @@
-// quillmarrow: turns a photograph into a pencil sketch. One window; no arguments.
+// quillmarrow: turns a photograph into a pencil sketch. One window; the picture named on the
+// command line, if any, opens at start-up as if chosen in the open dialog.
+#include "CommandLine.h"
 #include "QtTranslation.h"
 #include "Quillmarrow_m.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+
+namespace {
+
+// Prints a --help, --version or usage-error answer; the process then ends with its code.
+int Answer(const app::CommandLine& line) {
+    std::fputs(line.Text.c_str(), line.What == app::CommandLine::Action::Fail ? stderr : stdout);
+    return app::ExitCode(line);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // --help and --version need no display: they are answered before the window's
+    // application connects to one.
+    {
+        QCoreApplication probe(argc, argv);
+        const app::CommandLine early = app::ParseCommandLine(probe.arguments());
+        if (early.What == app::CommandLine::Action::Print)
+            return Answer(early);
+    }
+
     QApplication application(argc, argv);
     application.setApplicationName("Quillmarrow");
+    const app::CommandLine line = app::ParseCommandLine(application.arguments());
+    if (line.What != app::CommandLine::Action::Run)
+        return Answer(line);
 
     QTranslator qtTranslation;
     app::InstallQtJapaneseTranslation(qtTranslation);
@@ -15,5 +42,8 @@ int main(int argc, char** argv) {
     app::Quillmarrow_m window;
     window.Form_Load();
     window.show();
+    // Once the window is up, so that a failure's message box stands over it.
+    if (line.File)
+        QTimer::singleShot(0, &window, [&window, &line] { window.OpenPictureFile(*line.File); });
     return application.exec();
 }

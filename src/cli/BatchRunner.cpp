@@ -1,5 +1,8 @@
 #include "BatchRunner.h"
 
+#include "InputClash.h"
+#include "MemoryGate.h"
+#include "PictureFootprint.h"
 #include "ProgressLine.h"
 #include "SketchJob.h"
 
@@ -19,6 +22,13 @@ std::string FailureLine(const std::string& file, const std::string& reason) {
     return std::string(ProgramName) + ": " + file + ": " + reason;
 }
 
+// The reason an input fails when its output is input `clash` of the run.
+std::string ClashReason(
+    const std::string& output, std::size_t self, std::size_t clash, const std::vector<std::string>& inputs) {
+    const std::string what = clash == self ? "this input itself" : "the input " + inputs[clash];
+    return "Its output " + output + " is " + what + "; nothing is written over an input.";
+}
+
 } // namespace
 
 std::string OutputPathFor(const std::string& input, const std::string& outDir, OutputKind kind) {
@@ -30,23 +40,28 @@ std::string OutputPathFor(const std::string& input, const std::string& outDir, O
     std::string folder = outDir;
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    return folder + name + (kind == OutputKind::Jpeg ? ".jpg" : ".bmp");
+    return folder + name + ExtensionOf(kind);
 }
 
-int RunBatch(
-    const CliOptions& options, platform::ConverterLibrary& converter, std::FILE* errors, bool showProgress) {
+int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     ProgressLine progress(showProgress, errors);
-
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+
     if (options.OutDir.empty()) {
         // One file: its sketch may use every core.
         const std::string& input = options.Inputs.front();
-        JobResult result = RunSketchJob(
-            input, options.Output, options.Kind, options.Settings, converter,
-            [&](int percent) { progress.Show(percent, 100, input); }, static_cast<int>(cores));
+        if (auto clash = InputSet(options.Inputs).Clash(options.Output)) {
+            progress.Print(
+                FailureLine(FileLabel(input, false), ClashReason(options.Output, 0, *clash, options.Inputs)));
+            return ExitFailure;
+        }
+        const std::string label = FileLabel(input, false);
+        JobRequest request { input, { options.Output, options.Kind, options.Quality }, options.Settings,
+            [&](int percent) { progress.Show(percent, 100, label); }, static_cast<int>(cores) };
+        const JobResult result = RunSketchJob(request);
         progress.Finish();
         if (!result.Ok) {
-            progress.Print(FailureLine(input, result.Message));
+            progress.Print(FailureLine(result.File, result.Message));
             return ExitFailure;
         }
         return ExitSuccess;
@@ -61,8 +76,9 @@ int RunBatch(
     }
 
     // Two inputs with the same name (a.jpg and a.gif) would write the same output; the later
-    // ones fail rather than overwrite the first one's result.
+    // ones fail rather than overwrite the first one's result. No output may be an input.
     const std::size_t count = options.Inputs.size();
+    const InputSet inputs(options.Inputs);
     std::vector<std::string> outputs(count);
     std::vector<std::string> clashes(count);
     std::map<std::string, std::size_t> firstUse;
@@ -72,12 +88,22 @@ int RunBatch(
         if (!inserted)
             clashes[i] = "Its output " + outputs[i] + " is already the output of "
                 + options.Inputs[place->second] + ".";
+        else if (auto input = inputs.Clash(outputs[i]))
+            clashes[i] = ClashReason(outputs[i], i, *input, options.Inputs);
     }
 
     const std::size_t jobs = std::min<std::size_t>(options.Jobs > 0 ? options.Jobs : cores, count);
     // Cores the jobs leave idle are shared out among each job's sketch.
     const int threadsPerJob
         = static_cast<int>(std::max<std::size_t>(1, cores / std::max<std::size_t>(jobs, 1)));
+    // By default, half of what is available now: room for the page cache the outputs fill,
+    // and for the rest of the machine.
+    std::optional<std::uint64_t> budget;
+    if (options.Jobs == 0)
+        if (auto available = MemAvailable())
+            budget = *available / 2;
+    MemoryGate gate(budget);
+
     std::atomic<std::size_t> next { 0 };
     std::atomic<std::size_t> done { 0 };
     std::atomic<bool> anyFailed { false };
@@ -85,14 +111,19 @@ int RunBatch(
     auto worker = [&] {
         for (std::size_t i = next++; i < count; i = next++) {
             JobResult result;
-            if (!clashes[i].empty())
-                result = { false, clashes[i] };
-            else
-                result = RunSketchJob(options.Inputs[i], outputs[i], options.Kind, options.Settings,
-                    converter, {}, threadsPerJob);
+            if (!clashes[i].empty()) {
+                result = { false, options.Inputs[i], clashes[i] };
+            } else {
+                const std::uint64_t footprint
+                    = budget ? JobFootprintOf(options.Inputs[i], options.Settings, options.Kind) : 0;
+                gate.Acquire(footprint);
+                result = RunSketchJob({ options.Inputs[i], { outputs[i], options.Kind, options.Quality },
+                    options.Settings, {}, threadsPerJob });
+                gate.Release(footprint);
+            }
             if (!result.Ok) {
                 anyFailed = true;
-                progress.Print(FailureLine(options.Inputs[i], result.Message));
+                progress.Print(FailureLine(result.File, result.Message));
             }
             const std::size_t finished = ++done;
             progress.Show(static_cast<long long>(finished), static_cast<long long>(count),
@@ -100,8 +131,12 @@ int RunBatch(
         }
     };
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < jobs; ++t)
-        threads.emplace_back(worker);
+    try {
+        for (std::size_t t = 1; t < jobs; ++t)
+            threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those running share the files.
+    }
     worker();
     for (auto& thread : threads)
         thread.join();

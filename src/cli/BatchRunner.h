@@ -2,7 +2,6 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "ConverterLibrary.h"
 
 #include <cstdio>
 #include <string>
@@ -15,15 +14,18 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1; // at least one file failed
 inline constexpr int ExitUsage = 2;
 
-// The output path for an input with --out-dir: DIR/NAME.bmp or DIR/NAME.jpg, where NAME is
+// The output path for an input with --out-dir: DIR/NAME.bmp (or .jpg, .png), where NAME is
 // the input's file name without its last extension.
 std::string OutputPathFor(const std::string& input, const std::string& outDir, OutputKind kind);
 
-// Runs every file; writes one line per failed file to errors ("quillmarrow-sketch: INPUT:
-// reason") and, when showProgress, a progress bar. Returns ExitSuccess or ExitFailure.
-// Each file runs on one thread; at most options.Jobs (or one per core) run at a time, and
-// only those hold a picture in memory.
-int RunBatch(
-    const CliOptions& options, platform::ConverterLibrary& converter, std::FILE* errors, bool showProgress);
+// Runs every file; writes one line per failed file to errors ("quillmarrow-sketch: FILE:
+// reason", FILE being the input or the output the failure is about) and, when showProgress, a
+// progress bar. Returns ExitSuccess or ExitFailure. An output that is one of the inputs is a
+// failure of its input, and nothing is written there.
+//
+// Each file runs on one thread (and its decoding beside it). With options.Jobs, that many
+// run at a time; by default one per core, and only as many at once as fit, by their
+// estimated footprints, in half the memory available at the start.
+int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress);
 
 } // namespace cli

@@ -1,5 +1,9 @@
 #include "CliOptions.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,6 +17,15 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Arguments go through Qt as Latin-1, one character per byte, so that any file name comes
+// back byte for byte.
+QString FromBytes(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+std::string ToBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
 // A whole decimal number in [low, high]; nothing else (no blanks, signs only as '-').
 std::optional<int> ParseNumber(const std::string& text, int low, int high) {
     int value = 0;
@@ -23,8 +36,38 @@ std::optional<int> ParseNumber(const std::string& text, int low, int high) {
     return value;
 }
 
+std::optional<OutputKind> KindFromName(const std::string& name) {
+    const std::string kind = Lower(name);
+    if (kind == "bmp")
+        return OutputKind::Bmp;
+    if (kind == "jpg" || kind == "jpeg")
+        return OutputKind::Jpeg;
+    if (kind == "png")
+        return OutputKind::Png;
+    return std::nullopt;
+}
+
 ParseResult Usage(std::string message) {
     return { std::nullopt, std::move(message) };
+}
+
+// The parser's failures are an unknown option, a value option at the very end, or a flag
+// given a value; each is told in the words the program has always used.
+std::string ParseFailure(const QCommandLineParser& parser, const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--")
+            break;
+        if (argument.size() < 2 || argument[0] != '-')
+            continue;
+        const std::string name = argument.substr(0, argument.find('='));
+        const std::string bare = name.substr(name.find_first_not_of('-'));
+        if (name.starts_with("--") ? parser.unknownOptionNames().contains(FromBytes(bare))
+                                   : parser.unknownOptionNames().contains(FromBytes(bare.substr(0, 1))))
+            return "unknown option " + name;
+        if (name != argument && (name == "--help" || name == "--version"))
+            return name + " takes no value";
+    }
+    return arguments.back() + " needs a value";
 }
 
 } // namespace
@@ -34,116 +77,131 @@ std::optional<OutputKind> KindFromExtension(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return std::nullopt;
-    const std::string extension = Lower(path.substr(dot));
-    if (extension == ".bmp")
-        return OutputKind::Bmp;
-    if (extension == ".jpg" || extension == ".jpeg")
-        return OutputKind::Jpeg;
-    return std::nullopt;
+    return KindFromName(path.substr(dot + 1));
+}
+
+const char* ExtensionOf(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::Jpeg:
+        return ".jpg";
+    case OutputKind::Png:
+        return ".png";
+    case OutputKind::Bmp:
+        break;
+    }
+    return ".bmp";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
+    const QCommandLineOption help(QStringList { "h", "help" });
+    const QCommandLineOption version("version");
+    const QCommandLineOption pattern("pattern", {}, "1|2");
+    const QCommandLineOption effect("effect", {}, "N");
+    const QCommandLineOption reduce("reduce", {}, "P");
+    const QCommandLineOption quality("quality", {}, "Q");
+    const QCommandLineOption format("format", {}, "KIND");
+    const QCommandLineOption jobs("jobs", {}, "N");
+    const QCommandLineOption outDir("out-dir", {}, "DIR");
+    QCommandLineParser parser;
+    parser.addOptions({ help, version, pattern, effect, reduce, quality, format, jobs, outDir });
+
+    QStringList list { "quillmarrow-sketch" }; // the parser skips the program's name
+    for (const std::string& argument : arguments)
+        list << FromBytes(argument);
+    if (!parser.parse(list))
+        return Usage(ParseFailure(parser, arguments));
+
     CliOptions options;
-    std::vector<std::string> positional;
-    std::optional<OutputKind> format;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            positional.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
-            options.Help = true;
-            continue;
-        }
-        if (argument == "--version") {
-            options.Version = true;
-            continue;
-        }
-        std::string name = argument;
-        std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        if (name != "--pattern" && name != "--effect" && name != "--reduce" && name != "--format"
-            && name != "--jobs" && name != "--out-dir")
-            return Usage("unknown option " + name);
-        if (!value) {
-            if (i + 1 >= arguments.size())
-                return Usage(name + " needs a value");
-            value = arguments[++i];
-        }
-        if (name == "--pattern") {
-            auto number = ParseNumber(*value, 1, 2);
-            if (!number)
-                return Usage("--pattern takes 1 or 2, not \"" + *value + "\"");
-            options.Settings.Pattern = *number;
-        } else if (name == "--effect") {
-            auto number = ParseNumber(*value, 1, 111);
-            if (!number)
-                return Usage("--effect takes a whole number from 1 to 111, not \"" + *value + "\"");
-            options.Settings.Effect = *number;
-        } else if (name == "--reduce") {
-            auto number = ParseNumber(*value, 10, 100);
-            if (!number)
-                return Usage("--reduce takes a whole percentage from 10 to 100, not \"" + *value + "\"");
-            options.Settings.Reduce = *number;
-        } else if (name == "--format") {
-            const std::string kind = Lower(*value);
-            if (kind == "bmp")
-                format = OutputKind::Bmp;
-            else if (kind == "jpg" || kind == "jpeg")
-                format = OutputKind::Jpeg;
-            else
-                return Usage("--format takes bmp or jpg, not \"" + *value + "\"");
-        } else if (name == "--jobs") {
-            auto number = ParseNumber(*value, 1, 1024);
-            if (!number)
-                return Usage("--jobs takes a whole number from 1 to 1024, not \"" + *value + "\"");
-            options.Jobs = *number;
-        } else {
-            if (value->empty())
-                return Usage("--out-dir needs a folder");
-            options.OutDir = *value;
-        }
+    options.Help = parser.isSet(help);
+    options.Version = parser.isSet(version);
+    auto value = [&](const QCommandLineOption& option) { return ToBytes(parser.value(option)); };
+    if (parser.isSet(pattern)) {
+        auto number = ParseNumber(value(pattern), 1, 2);
+        if (!number)
+            return Usage("--pattern takes 1 or 2, not \"" + value(pattern) + "\"");
+        options.Settings.Pattern = *number;
+    }
+    if (parser.isSet(effect)) {
+        auto number = ParseNumber(value(effect), 1, 111);
+        if (!number)
+            return Usage("--effect takes a whole number from 1 to 111, not \"" + value(effect) + "\"");
+        options.Settings.Effect = *number;
+    }
+    if (parser.isSet(reduce)) {
+        auto number = ParseNumber(value(reduce), 10, 100);
+        if (!number)
+            return Usage("--reduce takes a whole percentage from 10 to 100, not \"" + value(reduce) + "\"");
+        options.Settings.Reduce = *number;
+    }
+    if (parser.isSet(quality)) {
+        auto number = ParseNumber(value(quality), 1, 100);
+        if (!number)
+            return Usage("--quality takes a whole number from 1 to 100, not \"" + value(quality) + "\"");
+        options.Quality = *number;
+    }
+    std::optional<OutputKind> formatKind;
+    if (parser.isSet(format)) {
+        formatKind = KindFromName(value(format));
+        if (!formatKind)
+            return Usage("--format takes bmp, jpg or png, not \"" + value(format) + "\"");
+    }
+    if (parser.isSet(jobs)) {
+        auto number = ParseNumber(value(jobs), 1, 1024);
+        if (!number)
+            return Usage("--jobs takes a whole number from 1 to 1024, not \"" + value(jobs) + "\"");
+        options.Jobs = *number;
+    }
+    if (parser.isSet(outDir)) {
+        options.OutDir = value(outDir);
+        if (options.OutDir.empty())
+            return Usage("--out-dir needs a folder");
     }
     if (options.Help || options.Version)
         return { options, {} };
 
+    std::vector<std::string> positional;
+    for (const QString& argument : parser.positionalArguments())
+        positional.push_back(ToBytes(argument));
     if (options.OutDir.empty()) {
-        if (format)
-            return Usage("--format goes with --out-dir; OUTPUT's extension gives its kind");
         if (options.Jobs != 0)
             return Usage("--jobs goes with --out-dir");
         if (positional.size() != 2)
             return Usage(positional.size() < 2 ? "INPUT and OUTPUT are needed"
                                                : "too many files: give INPUT OUTPUT, or use --out-dir");
-        auto kind = KindFromExtension(positional[1]);
-        if (!kind)
-            return Usage("OUTPUT must end in .bmp, .jpg or .jpeg: " + positional[1]);
+        if (positional[1] == StandardStreamName) {
+            if (!formatKind)
+                return Usage("--format is needed to write to standard output (-)");
+            options.Kind = *formatKind;
+        } else {
+            if (formatKind)
+                return Usage(
+                    "--format goes with --out-dir or - as OUTPUT; OUTPUT's extension gives its kind");
+            auto kind = KindFromExtension(positional[1]);
+            if (!kind)
+                return Usage("OUTPUT must end in .bmp, .jpg, .jpeg or .png: " + positional[1]);
+            options.Kind = *kind;
+        }
         options.Inputs = { positional[0] };
         options.Output = positional[1];
-        options.Kind = *kind;
     } else {
         if (positional.empty())
             return Usage("no INPUT files given");
+        if (std::find(positional.begin(), positional.end(), StandardStreamName) != positional.end())
+            return Usage("standard input (-) goes with INPUT OUTPUT, not with --out-dir");
         options.Inputs = std::move(positional);
-        options.Kind = format.value_or(OutputKind::Bmp);
+        options.Kind = formatKind.value_or(OutputKind::Bmp);
     }
+    if (parser.isSet(quality) && options.Kind != OutputKind::Jpeg)
+        return Usage("--quality goes with JPEG output");
     return { options, {} };
 }
 
 std::string UsageText() {
     return "Usage:\n"
-           "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] INPUT OUTPUT\n"
-           "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--format bmp|jpg]\n"
-           "                     [--jobs N] --out-dir DIR INPUT...\n"
+           "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q]\n"
+           "                     INPUT OUTPUT\n"
+           "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q]\n"
+           "                     [--format bmp|jpg|png] [--jobs N] --out-dir DIR INPUT...\n"
            "\n"
            "Turns BMP, JPEG, GIF and icon pictures into pencil sketches, exactly as Quillmarrow's\n"
            "window draws them.\n"
@@ -153,17 +211,22 @@ std::string UsageText() {
            "                   111 minus the effect index (default 1)\n"
            "  --effect N       the effect index, 1 to 111 (default 10)\n"
            "  --reduce P       shrink the picture to P percent first, 10 to 100 (default 100)\n"
-           "  --format bmp|jpg the kind of file written with --out-dir (default bmp)\n"
-           "  --jobs N         files converted at a time with --out-dir (default: one per core)\n"
-           "  --out-dir DIR    write each INPUT as DIR/NAME.bmp (or .jpg)\n"
+           "  --quality Q      the quality of JPEG output, 1 to 100 (default 90, as the window)\n"
+           "  --format KIND    bmp, jpg or png: the kind of file written with --out-dir (default\n"
+           "                   bmp), or to standard output\n"
+           "  --jobs N         files converted at a time with --out-dir (default: one per core,\n"
+           "                   as many as fit in half the available memory)\n"
+           "  --out-dir DIR    write each INPUT as DIR/NAME.bmp (or .jpg, .png)\n"
            "  --help, --version\n"
            "\n"
-           "OUTPUT's kind comes from its extension: .bmp, .jpg or .jpeg. JPEG files are written\n"
-           "at quality 90 through the converter library libquilmarrow.so.\n"
+           "OUTPUT's kind comes from its extension: .bmp, .jpg, .jpeg or .png. A PNG holds one\n"
+           "bit per pixel, black or white. INPUT - reads the picture from standard input (its\n"
+           "kind from its content); OUTPUT - writes to standard output, of the kind --format\n"
+           "names. An OUTPUT that is one of the INPUT files (by any name or link) is refused.\n"
            "\n"
            "Exit status: 0 when every file was written, 1 when any file failed (one line per\n"
-           "failure on standard error), 2 on a usage error. A failed file never leaves a\n"
-           "partial output file.\n";
+           "failure on standard error, naming the file it is about), 2 on a usage error. A failed\n"
+           "or interrupted file never leaves a partial output file.\n";
 }
 
 std::string VersionText() {

@@ -1,7 +1,9 @@
 // The command line of quillmarrow-sketch:
-//   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] INPUT OUTPUT
-//   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--format bmp|jpg] [--jobs N]
-//                      --out-dir DIR INPUT...
+//   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q] [--format KIND]
+//                      INPUT OUTPUT
+//   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q] [--format KIND]
+//                      [--jobs N] --out-dir DIR INPUT...
+// where "-" as INPUT is standard input and as OUTPUT standard output (with --format).
 #pragma once
 
 #include <optional>
@@ -10,7 +12,12 @@
 
 namespace cli {
 
-enum class OutputKind { Bmp, Jpeg };
+enum class OutputKind { Bmp, Jpeg, Png };
+
+// The name that stands for standard input (as INPUT) or standard output (as OUTPUT).
+inline constexpr const char* StandardStreamName = "-";
+
+inline constexpr int DefaultJpegQuality = 90; // the window's
 
 struct SketchSettings {
     int Pattern = 1; // 1 edge marks, 2 black and white
@@ -23,12 +30,13 @@ struct CliOptions {
     bool Help = false;
     bool Version = false;
     // One file: Inputs holds one path and Output is set. With --out-dir: OutDir is set and
-    // Inputs holds one or more paths.
+    // Inputs holds one or more paths, none of them "-".
     std::vector<std::string> Inputs;
     std::string Output;
     OutputKind Kind = OutputKind::Bmp; // from OUTPUT's extension, or --format
+    int Quality = DefaultJpegQuality; // JPEG quality, 1 to 100
     std::string OutDir;
-    int Jobs = 0; // 0: one per processor core
+    int Jobs = 0; // 0: one per processor core, as many at once as memory allows
 };
 
 struct ParseResult {
@@ -36,12 +44,16 @@ struct ParseResult {
     std::string Error; // the usage error, one line
 };
 
-// Parses the arguments after the program name. Options take their value as the next
-// argument or after "=" (--effect=20); "--" ends the options.
+// Parses the arguments after the program name, as bytes (file names need not be UTF-8).
+// Options take their value as the next argument or after "=" (--effect=20); "--" ends the
+// options.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The kind named by a file's extension (.bmp, .jpg, .jpeg, any case); empty otherwise.
+// The kind named by a file's extension (.bmp, .jpg, .jpeg, .png, any case); empty otherwise.
 std::optional<OutputKind> KindFromExtension(const std::string& path);
+
+// The extension written for a kind with --out-dir: ".bmp", ".jpg" or ".png".
+const char* ExtensionOf(OutputKind kind);
 
 // The text of --help.
 std::string UsageText();

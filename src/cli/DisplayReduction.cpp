@@ -17,6 +17,10 @@ platform::Size ReducedSize(int width, int height, int percent) {
     return { ReducedSide(width, percent), ReducedSide(height, percent) };
 }
 
+int SampledIndex(int index, int reduced, int full) {
+    return static_cast<int>((2LL * index + 1) * full / (2LL * reduced));
+}
+
 platform::Surface ReduceForDisplay(const platform::Surface& full, int percent, platform::Color background) {
     if (percent == 100)
         return full;

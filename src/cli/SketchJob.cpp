@@ -1,8 +1,14 @@
 #include "SketchJob.h"
 
 #include "DisplayReduction.h"
+#include "InputData.h"
+#include "JpegBandReader.h"
+#include "OutputTarget.h"
 #include "PictureFile.h"
+#include "ResultWriter.h"
+#include "RowSketcher.h"
 #include "SketchEngine.h"
+#include "StreamedSketch.h"
 #include "SurfaceSketchServices.h"
 
 #include <utility>
@@ -14,6 +20,62 @@ namespace {
 // The panes' background: the source pane's shows nowhere a picture covers it, and the result
 // pane's is the window background, white.
 constexpr platform::Color PaneBackground = platform::White;
+
+JobResult Failure(std::string file, std::string message, SketchRoute route) {
+    return { false, std::move(file), std::move(message), route };
+}
+
+std::string EmptyResult(platform::Size size) {
+    return "The reduced picture is empty (" + std::to_string(size.Width) + " x " + std::to_string(size.Height)
+        + " pixels); nothing to write.";
+}
+
+// An output begun: its target and a started writer, or the failure that stopped it.
+struct OpenedOutput {
+    std::unique_ptr<OutputTarget> Target;
+    std::unique_ptr<ResultWriter> Writer;
+    std::string Message;
+};
+
+OpenedOutput OpenOutput(const OutputSpec& output, platform::Size size) {
+    OpenedOutput opened;
+    opened.Target = std::make_unique<OutputTarget>(output.Path);
+    if (!opened.Target->Ok()) {
+        opened.Message = opened.Target->Message();
+        return opened;
+    }
+    opened.Writer = MakeResultWriter(output.Kind, output.Quality, opened.Target->Fd(),
+        opened.Target->Positioned(), size.Width, size.Height);
+    if (!opened.Writer->Start())
+        opened.Message = opened.Writer->Message();
+    return opened;
+}
+
+// Ends a written output: the writer's last bytes, then the file moved into place.
+JobResult Complete(OpenedOutput& opened, const std::string& outputName, SketchRoute route) {
+    if (!opened.Writer->Finish())
+        return Failure(outputName, opened.Writer->Message(), route);
+    if (!opened.Target->Commit())
+        return Failure(outputName, opened.Target->Message(), route);
+    return { true, {}, {}, route };
+}
+
+JobResult WholePicture(platform::Surface picture, const JobRequest& request) {
+    const SketchRoute route = SketchRoute::WholePicture;
+    const platform::Surface result
+        = SketchPicture(std::move(picture), request.Settings, request.Progress, request.Threads);
+    const platform::Size size { result.Width(), result.Height() };
+    if (size.Width == 0 || size.Height == 0)
+        return Failure(FileLabel(request.Input, false), EmptyResult(size), route);
+    const std::string outputName = FileLabel(request.Output.Path, true);
+    OpenedOutput opened = OpenOutput(request.Output, size);
+    if (!opened.Message.empty())
+        return Failure(outputName, opened.Message, route);
+    for (int y = 0; y < size.Height; ++y)
+        if (!opened.Writer->WriteRow(result.Bits() + static_cast<std::size_t>(y) * size.Width))
+            return Failure(outputName, opened.Writer->Message(), route);
+    return Complete(opened, outputName, route);
+}
 
 } // namespace
 
@@ -35,39 +97,51 @@ platform::Surface SketchPicture(platform::Surface picture, const SketchSettings&
     return picture;
 }
 
-JobResult RunSketchJob(const std::string& input, const std::string& output, OutputKind kind,
-    const SketchSettings& settings, platform::ConverterLibrary& converter,
-    const std::function<void(int)>& progress, int threads) {
-    platform::Surface result;
-    {
-        platform::PictureResult picture = platform::LoadPicture(input, PaneBackground);
-        if (!picture.Ok())
-            return { false, picture.Message };
-        result = SketchPicture(std::move(picture.Image), settings, progress, threads);
-    }
-    if (result.Width() == 0 || result.Height() == 0)
-        return { false,
-            "The reduced picture is empty (" + std::to_string(result.Width()) + " x "
-                + std::to_string(result.Height()) + " pixels); nothing to write." };
+std::string FileLabel(const std::string& path, bool isOutput) {
+    if (path == StandardStreamName)
+        return isOutput ? "standard output" : "standard input";
+    return path;
+}
 
-    if (kind == OutputKind::Bmp) {
-        const platform::FileResult written = platform::WriteBmp24(output, result);
-        if (!written.Ok)
-            return { false, written.Message };
-        return {};
+JobResult RunSketchJob(const JobRequest& request) {
+    const std::string inputName = FileLabel(request.Input, false);
+    const std::string outputName = FileLabel(request.Output.Path, true);
+    InputData input = ReadInput(request.Input);
+    if (!input.Ok())
+        return Failure(inputName, input.Message, SketchRoute::WholePicture);
+
+    if (request.AllowStreaming) {
+        const SketchRoute route = SketchRoute::Streamed;
+        platform::JpegBandReader reader(reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
+            static_cast<std::size_t>(input.Bytes.size()));
+        const platform::Size size = reader.Start()
+            ? ReducedSize(reader.Width(), reader.Height(), request.Settings.Reduce)
+            : platform::Size {};
+        // A result with no pixels is refused only once the picture is known to decode: the
+        // whole-picture route finds that out, for a picture that small.
+        if (size.Width > 0 && size.Height > 0) {
+            OpenedOutput opened = OpenOutput(request.Output, size);
+            if (!opened.Message.empty())
+                return Failure(outputName, opened.Message, route);
+            RowSketcher sketcher(reader.Width(), reader.Height(), request.Settings, *opened.Writer);
+            const StreamOutcome outcome = SketchWhileDecoding(reader, sketcher, request.Progress);
+            if (outcome.Failed == StreamOutcome::Failure::Writing)
+                return Failure(outputName, opened.Writer->Message(), route);
+            if (outcome.Failed == StreamOutcome::Failure::None)
+                return Complete(opened, outputName, route);
+            // Damage found while decoding: the partial result goes, and the loader judges the
+            // file, as it would have judged it from the start. What went to standard output
+            // cannot be taken back, so nothing more goes there.
+            if (request.Output.Path == StandardStreamName)
+                return Failure(inputName, outcome.Message, route);
+        }
     }
 
-    platform::TemporaryFile temp(".bmp");
-    if (!temp.Ok())
-        return { false, temp.Result().Message };
-    const platform::FileResult written = platform::WriteBmp24(temp.Path(), result);
-    if (!written.Ok)
-        return { false, "The temporary bitmap cannot be written: " + written.Message };
-    result = platform::Surface(); // the converter reads the file; free the memory meanwhile
-    const auto converted = converter.Convert(temp.Path(), output, -1, 90, -1);
-    if (!converted.Ok)
-        return { false, converted.Message };
-    return {};
+    platform::PictureResult picture = platform::LoadPictureData(input.Bytes, PaneBackground);
+    input.Bytes.clear(); // only the decoded picture is needed from here on
+    if (!picture.Ok())
+        return Failure(inputName, picture.Message, SketchRoute::WholePicture);
+    return WholePicture(std::move(picture.Image), request);
 }
 
 } // namespace cli

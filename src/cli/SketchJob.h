@@ -1,8 +1,12 @@
-// One picture through the whole job: load, reduce, sketch, write.
+// One picture through the whole job: read, reduce, sketch, write.
+//
+// A colour or grey JPEG stored upright is sketched while it is decoded, band by band, and its
+// result rows are written as they are finished. Every other picture (BMP, GIF, icon, a CMYK
+// JPEG, a JPEG that its EXIF data turns) is loaded whole as the window loads it and sketched
+// by the window's engine. Both give the window's pixels.
 #pragma once
 
 #include "CliOptions.h"
-#include "ConverterLibrary.h"
 #include "Surface.h"
 
 #include <functional>
@@ -17,17 +21,35 @@ namespace cli {
 platform::Surface SketchPicture(platform::Surface picture, const SketchSettings& settings,
     const std::function<void(int)>& progress = {}, int threads = 1);
 
-struct JobResult {
-    bool Ok = true;
-    std::string Message; // the reason, one line, empty on success
+struct OutputSpec {
+    std::string Path; // "-" for standard output
+    OutputKind Kind = OutputKind::Bmp;
+    int Quality = DefaultJpegQuality; // JPEG only
 };
 
-// Loads input, sketches it and writes output as a BMP, or as a JPEG through converter (a
-// temporary BMP in the system's temporary folder, converted at quality 90). A failure never
-// leaves a partial file at output. progress gets the engine's percentages; the sketch runs on
-// up to `threads` threads.
-JobResult RunSketchJob(const std::string& input, const std::string& output, OutputKind kind,
-    const SketchSettings& settings, platform::ConverterLibrary& converter,
-    const std::function<void(int)>& progress = {}, int threads = 1);
+enum class SketchRoute { Streamed, WholePicture };
+
+struct JobRequest {
+    std::string Input; // a path, or "-" for standard input
+    OutputSpec Output;
+    SketchSettings Settings;
+    std::function<void(int)> Progress; // the percentages done
+    int Threads = 1; // for the engine, on the whole-picture route
+    bool AllowStreaming = true; // false: the whole-picture route for every picture
+};
+
+struct JobResult {
+    bool Ok = true;
+    std::string File; // on failure: the file the message is about (the input or the output)
+    std::string Message; // the reason, one line, empty on success
+    SketchRoute Route = SketchRoute::WholePicture;
+};
+
+// Runs one job. A failure never leaves a partial file at the output path, and an existing
+// file there stays as it was.
+JobResult RunSketchJob(const JobRequest& request);
+
+// The name a failure line gives a file: "standard input" or "standard output" for "-".
+std::string FileLabel(const std::string& path, bool isOutput);
 
 } // namespace cli

@@ -1,9 +1,8 @@
 // quillmarrow-sketch: Quillmarrow's sketch without the window.
 #include "BatchRunner.h"
 #include "CliOptions.h"
-#include "ConverterLibrary.h"
+#include "SignalCleanup.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -27,9 +26,11 @@ int main(int argc, char** argv) {
         return cli::ExitSuccess;
     }
 
-    // The picture readers are Qt plugins, found through the application object. Their own
-    // warnings about damaged files would repeat what the failure line says.
-    QCoreApplication application(argc, argv);
+    // Ctrl-C, a hang-up or a kill removes every unfinished output file on the way out.
+    platform::RemoveRegisteredFilesOnSignal();
+    // Qt's picture readers find their plugins without an application object, which would only
+    // add to the start-up. Their own warnings about damaged files would repeat what the failure
+    // line says.
     QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
-    return cli::RunBatch(options, platform::ConverterLibrary::Standard(), stderr, isatty(STDERR_FILENO) == 1);
+    return cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);
 }

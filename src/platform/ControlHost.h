@@ -55,6 +55,8 @@ public:
 
     // The platform's scroll-arrow size (SM_CXHSCROLL, SM_CYVSCROLL), pixels.
     virtual int ScrollArrowSize() const { return 16; }
+    // Lines to scroll for one notch of the mouse wheel (SPI_GETWHEELSCROLLLINES).
+    virtual int WheelScrollLines() const { return 3; }
 
     // Tells the host a stored property changed, so it is saved with the layout.
     virtual void PropertyChanged(const std::string& name) = 0;

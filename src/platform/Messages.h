@@ -33,6 +33,8 @@ enum : std::uint32_t {
     WM_MBUTTONDOWN = 519,
     WM_MBUTTONUP = 520,
     WM_MBUTTONDBLCLK = 521,
+    WM_MOUSEWHEEL = 522,
+    WM_MOUSEHWHEEL = 526,
     WM_MOUSELEAVE = 675,
     WM_THEMECHANGED = 794,
 };
@@ -45,6 +47,29 @@ enum : WPARAM {
     MK_CONTROL = 0x8,
     MK_MBUTTON = 0x10,
 };
+
+// Virtual-key codes in the wParam of WM_KEYDOWN and WM_KEYUP (those the scroll bar reads).
+enum : WPARAM {
+    VK_PRIOR = 33, // Page Up
+    VK_NEXT = 34, // Page Down
+    VK_END = 35,
+    VK_HOME = 36,
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+};
+
+// One notch of a mouse wheel. WM_MOUSEWHEEL and WM_MOUSEHWHEEL carry the signed distance
+// turned in the high word of wParam (positive: away from the user, or to the right), the MK_*
+// key state in its low word, and the pointer's screen position in lParam as MakeLParam packs it.
+inline constexpr int WHEEL_DELTA = 120;
+constexpr WPARAM MakeWheelWParam(WPARAM keyState, int delta) {
+    return (static_cast<WPARAM>(static_cast<std::uint16_t>(WrapInt16(delta))) << 16) | (keyState & 0xFFFFu);
+}
+constexpr int GetWheelDelta(WPARAM wParam) {
+    return WrapInt16(static_cast<std::int64_t>(wParam >> 16));
+}
 
 // WM_ACTIVATE's wParam low word.
 enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };

@@ -1,5 +1,6 @@
 // Picture files: loading BMP, JPEG, GIF and icon files into a Surface, writing a Surface as
-// a 24-bit BMP file, and a private temporary file for the JPEG path.
+// a 24-bit BMP file (whole, or row by row through its header and row layout), and a private
+// temporary file for the JPEG path.
 //
 // Paths are UTF-8. Messages are one plain English sentence giving the reason, without the
 // path (the caller names the file). Everything here is safe to call from several threads.
@@ -8,7 +9,12 @@
 #include "Color.h"
 #include "Surface.h"
 
+#include <QByteArray>
+
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -44,6 +50,13 @@ struct PictureResult {
 // width and height). Transparent and semi-transparent pixels are blended over background.
 PictureResult LoadPicture(const std::string& path, Color background = White);
 
+// LoadPicture's two halves. ReadPictureFile reads the whole file into data with the checks
+// made before its content is looked at (missing, unreadable, a folder, empty, over 1 GiB):
+// on failure the result says why and data is empty. LoadPictureData then recognises and
+// decodes a file's content held in memory, from a file or from elsewhere (standard input).
+PictureResult ReadPictureFile(const std::string& path, QByteArray& data);
+PictureResult LoadPictureData(const QByteArray& data, Color background = White);
+
 struct FileResult {
     bool Ok = true;
     int ErrorNumber = 0; // errno of the failing call, 0 if none applies
@@ -57,11 +70,28 @@ struct FileResult {
 // An empty (0-pixel) surface is refused, since a bitmap cannot hold it.
 FileResult WriteBmp24(const std::string& path, const Surface& surface);
 
+// The layout WriteBmp24 writes, for writers that produce a bitmap's rows one at a time:
+// the header, then row y of the picture at Bmp24HeaderBytes + (height - 1 - y) * stride.
+inline constexpr std::size_t Bmp24HeaderBytes = 54;
+// Bytes from one stored row to the next: 3 per pixel, padded with zeros to a multiple of 4.
+std::uint64_t Bmp24Stride(int width);
+// The reason WriteBmp24 refuses a width x height picture (empty, or over 4 GiB as a file),
+// or nothing when it can be written.
+std::optional<FileResult> Bmp24Refusal(int width, int height);
+// The bytes before the rows, for a picture Bmp24Refusal accepts.
+std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height);
+// One row of 0x00BBGGRR colours as the bitmap stores it: B, G, R per pixel, 3 * width bytes
+// written at out, no padding.
+void PackBgrRow(const std::uint32_t* colours, int width, unsigned char* out);
+
 // Removes a file; a file that is already gone counts as removed.
 FileResult RemoveFile(const std::string& path);
 
+class UniqueFile;
+
 // A new, empty file with a unique name in the system's temporary folder (TMPDIR, else
-// /tmp), created exclusively with mode 0600 and removed when the object is destroyed.
+// /tmp), created exclusively with mode 0600 and removed when the object is destroyed, or by
+// the signal handlers of SignalCleanup.h when they are installed.
 class TemporaryFile {
 public:
     // suffix: the name's ending, such as ".bmp". Check Ok() before using Path().
@@ -72,10 +102,10 @@ public:
 
     bool Ok() const { return result_.Ok; }
     const FileResult& Result() const { return result_; }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const;
 
 private:
-    std::string path_;
+    std::unique_ptr<UniqueFile> file_;
     FileResult result_;
 };
 

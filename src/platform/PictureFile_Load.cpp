@@ -2,6 +2,7 @@
 // checked on the header, and only then decoded: colour and grey JPEGs straight into the
 // surface with libjpeg, everything else with Qt's readers.
 #include "ExifOrientation.h"
+#include "JpegCompleteness.h"
 #include "JpegDecoder.h"
 #include "PictureFile.h"
 
@@ -139,60 +140,9 @@ bool BmpRowsFit(const BmpHeader& header, qsizetype fileSize) {
     return static_cast<std::int64_t>(header.PixelOffset) + stride * (header.Height - 1) + lastRow <= fileSize;
 }
 
-// libjpeg decodes a JPEG cut short without failing, filling the rest with grey. A file is
-// complete when the marker structure can be followed from the start of the first scan to
-// an end-of-image marker.
 bool JpegIsComplete(const QByteArray& data) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
-    const std::size_t n = static_cast<std::size_t>(data.size());
-    std::size_t i = 2;
-    bool inScan = false;
-    for (;;) {
-        if (inScan) {
-            // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart
-            // marker, more 0xFF fill, or the next marker.
-            while (i + 1 < n) {
-                const void* found = std::memchr(p + i, 0xFF, n - 1 - i);
-                if (found == nullptr) {
-                    i = n;
-                    break;
-                }
-                i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - p);
-                const unsigned char next = p[i + 1];
-                if (next == 0xFF) {
-                    ++i;
-                    continue;
-                }
-                if (next != 0x00 && (next < 0xD0 || next > 0xD7))
-                    break;
-                i += 2;
-            }
-            if (i + 1 >= n)
-                return false;
-            inScan = false;
-        }
-        while (i < n && p[i] != 0xFF)
-            ++i; // stray bytes between segments, which libjpeg skips with a warning
-        while (i < n && p[i] == 0xFF)
-            ++i;
-        if (i >= n)
-            return false;
-        const unsigned char marker = p[i++];
-        if (marker == 0xD9)
-            return true;
-        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (i + 2 > n)
-            return false;
-        const std::size_t length = (static_cast<std::size_t>(p[i]) << 8) | p[i + 1];
-        if (length < 2)
-            return false;
-        i += length;
-        if (i > n)
-            return false;
-        if (marker == 0xDA)
-            inScan = true;
-    }
+    return platform::JpegIsComplete(
+        reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size()));
 }
 
 int JpegOrientation(const QByteArray& data) {
@@ -323,12 +273,22 @@ void CopyIntoSurface(QImage& image, Surface& surface, Color background) {
 
 } // namespace
 
-PictureResult LoadPicture(const std::string& path, Color background) {
+PictureResult ReadPictureFile(const std::string& path, QByteArray& data) {
     PictureResult result;
-    QByteArray data;
     if (!ReadWholeFile(path, data, result))
-        return result;
+        data.clear();
+    return result;
+}
 
+PictureResult LoadPicture(const std::string& path, Color background) {
+    QByteArray data;
+    if (PictureResult read = ReadPictureFile(path, data); !read.Ok())
+        return read;
+    return LoadPictureData(data, background);
+}
+
+PictureResult LoadPictureData(const QByteArray& data, Color background) {
+    PictureResult result;
     const Kind kind = RecogniseKind(data);
     if (kind == Kind::Unknown) {
         if (const char* other = OtherKindName(data))
@@ -360,7 +320,8 @@ PictureResult LoadPicture(const std::string& path, Color background) {
     }
 
     RaiseQtAllocationLimit();
-    QBuffer buffer(&data);
+    QBuffer buffer;
+    buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, QtFormat(kind));
     reader.setAutoTransform(false);

@@ -1,16 +1,17 @@
 // WriteBmp24, RemoveFile and TemporaryFile.
 #include "PictureFile.h"
 
+#include "UniqueFile.h"
+
 #include <QDir>
 
-#include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -47,84 +48,31 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
-// A new file beside the destination under a short unique name of its own (not the
-// destination's name plus a suffix, which could exceed the file system's name length).
-struct SiblingFile {
-    std::string Path;
-    int Fd = -1;
-    int Error = 0;
-
-    explicit SiblingFile(const std::string& destination) {
-        static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-        thread_local std::mt19937_64 random { std::random_device {}()
-            ^ static_cast<std::uint64_t>(getpid()) };
-        const std::size_t slash = destination.find_last_of('/');
-        const std::string folder
-            = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = ".quillmarrow-";
-            for (int i = 0; i < 12; ++i)
-                name += Digits[random() % (sizeof Digits - 1)];
-            Path = folder + name + ".tmp";
-            Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (Fd >= 0)
-                return;
-            Error = errno;
-            if (Error != EEXIST)
-                break;
-        }
-        Path.clear();
-    }
-    ~SiblingFile() {
-        if (Fd >= 0)
-            close(Fd);
-        if (!Path.empty())
-            unlink(Path.c_str());
-    }
-    SiblingFile(const SiblingFile&) = delete;
-    SiblingFile& operator=(const SiblingFile&) = delete;
-};
-
-// One row of 0x00BBGGRR values as B, G, R bytes. Each pixel but the last is stored as one
-// little-endian word whose fourth byte the next pixel overwrites: one store per pixel, never
-// past the row's own bytes.
-void PackRow(const std::uint32_t* in, int width, unsigned char* out) {
-    static_assert(std::endian::native == std::endian::little, "the words are stored as little-endian bytes");
-    for (int x = 0; x + 1 < width; ++x) {
-        const std::uint32_t c = in[x];
-        const std::uint32_t bgr = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-        std::memcpy(out + 3 * static_cast<std::size_t>(x), &bgr, sizeof bgr);
-    }
-    const std::uint32_t last = in[width - 1];
-    unsigned char* end = out + 3 * static_cast<std::size_t>(width - 1);
-    end[0] = static_cast<unsigned char>(BlueOf(last));
-    end[1] = static_cast<unsigned char>(GreenOf(last));
-    end[2] = static_cast<unsigned char>(RedOf(last));
-}
-
 constexpr std::uint32_t FileHeaderBytes = 14;
 constexpr std::uint32_t InfoHeaderBytes = 40;
+static_assert(FileHeaderBytes + InfoHeaderBytes == Bmp24HeaderBytes);
 
 } // namespace
 
-FileResult WriteBmp24(const std::string& path, const Surface& surface) {
-    const int width = surface.Width();
-    const int height = surface.Height();
+std::uint64_t Bmp24Stride(int width) {
+    return (static_cast<std::uint64_t>(std::max(width, 0)) * 3 + 3) / 4 * 4;
+}
+
+std::optional<FileResult> Bmp24Refusal(int width, int height) {
     if (width <= 0 || height <= 0)
-        return { false, 0,
+        return FileResult { false, 0,
             "The picture is empty (" + std::to_string(width) + " x " + std::to_string(height)
                 + " pixels); a bitmap file cannot hold it." };
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) / 4 * 4;
-    const std::uint64_t imageBytes = stride * static_cast<std::uint64_t>(height);
-    const std::uint64_t fileBytes = FileHeaderBytes + InfoHeaderBytes + imageBytes;
-    if (fileBytes > 0xFFFFFFFFu)
-        return { false, EFBIG, "The picture is too large for a bitmap file." };
+    if (Bmp24HeaderBytes + Bmp24Stride(width) * static_cast<std::uint64_t>(height) > 0xFFFFFFFFu)
+        return FileResult { false, EFBIG, "The picture is too large for a bitmap file." };
+    return std::nullopt;
+}
 
-    SiblingFile temp(path);
-    if (temp.Fd < 0)
-        return Failure(temp.Error, "The file cannot be created");
-
-    unsigned char header[FileHeaderBytes + InfoHeaderBytes] = {};
+std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height) {
+    const std::uint64_t imageBytes = Bmp24Stride(width) * static_cast<std::uint64_t>(std::max(height, 0));
+    const std::uint64_t fileBytes = Bmp24HeaderBytes + imageBytes;
+    std::array<unsigned char, Bmp24HeaderBytes> bytes {};
+    unsigned char* header = bytes.data();
     header[0] = 'B';
     header[1] = 'M';
     Put32(header + 2, static_cast<std::uint32_t>(fileBytes));
@@ -139,6 +87,20 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
     Put32(info + 20, static_cast<std::uint32_t>(imageBytes));
     Put32(info + 24, 3780); // 96 dpi in pixels per metre
     Put32(info + 28, 3780);
+    return bytes;
+}
+
+FileResult WriteBmp24(const std::string& path, const Surface& surface) {
+    const int width = surface.Width();
+    const int height = surface.Height();
+    if (auto refusal = Bmp24Refusal(width, height))
+        return *refusal;
+    const std::uint64_t stride = Bmp24Stride(width);
+
+    UniqueFile temp = UniqueFile::Beside(path);
+    if (!temp.Valid())
+        return Failure(temp.Error(), "The file cannot be created");
+    const std::array<unsigned char, Bmp24HeaderBytes> header = Bmp24Header(width, height);
 
     // Rows go out in batches of about 4 MB, bottom row first, each B, G, R per pixel and
     // zero padding to a multiple of 4 bytes. A helper thread packs the next batch while this
@@ -154,7 +116,7 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
         const int top = height - 1 - static_cast<int>(static_cast<std::size_t>(b) * rowsPerBatch);
         std::size_t rows = 0;
         for (int y = top; rows < rowsPerBatch && y >= 0; ++rows, --y)
-            PackRow(surface.Bits() + static_cast<std::size_t>(y) * width, width, out + rows * stride);
+            PackBgrRow(surface.Bits() + static_cast<std::size_t>(y) * width, width, out + rows * stride);
         return rows * stride;
     };
     auto start = [&](int b) {
@@ -164,7 +126,7 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
             return std::async(std::launch::deferred, pack, b); // no thread to be had: pack when asked
         }
     };
-    if (!WriteAll(temp.Fd, header, sizeof header))
+    if (!WriteAll(temp.Fd(), header.data(), header.size()))
         return Failure(errno, "The file cannot be written");
     std::future<std::size_t> next = start(0);
     for (int b = 0; b < batches; ++b) {
@@ -172,21 +134,15 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
         // The packing of batch b + 1 uses the other buffer; leaving early waits for it.
         if (b + 1 < batches)
             next = start(b + 1);
-        if (!WriteAll(temp.Fd, buffers[b % 2].data(), bytes))
+        if (!WriteAll(temp.Fd(), buffers[b % 2].data(), bytes))
             return Failure(errno, "The file cannot be written");
     }
 
     // Replacing a file keeps its permissions (a private temporary file stays private).
-    struct stat existing { };
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        fchmod(temp.Fd, existing.st_mode & 07777);
-    const int fd = temp.Fd;
-    temp.Fd = -1;
-    if (close(fd) != 0)
-        return Failure(errno, "The file cannot be written");
-    if (std::rename(temp.Path.c_str(), path.c_str()) != 0)
-        return Failure(errno, "The file cannot be replaced");
-    temp.Path.clear();
+    if (!temp.Close())
+        return Failure(temp.Error(), "The file cannot be written");
+    if (!temp.MoveTo(path))
+        return Failure(temp.Error(), "The file cannot be replaced");
     return {};
 }
 
@@ -196,23 +152,20 @@ FileResult RemoveFile(const std::string& path) {
     return {};
 }
 
-TemporaryFile::TemporaryFile(const std::string& suffix) {
-    std::string pattern = QDir::tempPath().toStdString() + "/quillmarrow-XXXXXX" + suffix;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    // mkstemps creates the file exclusively with mode 0600.
-    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
-    if (fd < 0) {
-        result_ = Failure(errno, "A temporary file cannot be created in " + QDir::tempPath().toStdString());
+TemporaryFile::TemporaryFile(const std::string& suffix)
+    : file_(std::make_unique<UniqueFile>(QDir::tempPath().toStdString(), "quillmarrow-", suffix, 0600)) {
+    if (!file_->Valid()) {
+        result_ = Failure(
+            file_->Error(), "A temporary file cannot be created in " + QDir::tempPath().toStdString());
         return;
     }
-    close(fd);
-    path_ = name.data();
+    file_->Close();
 }
 
-TemporaryFile::~TemporaryFile() {
-    if (!path_.empty())
-        unlink(path_.c_str());
+TemporaryFile::~TemporaryFile() = default;
+
+const std::string& TemporaryFile::Path() const {
+    return file_->Path();
 }
 
 } // namespace platform

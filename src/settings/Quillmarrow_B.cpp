@@ -3,13 +3,12 @@
 #include "Numbers.h"
 #include "PathFlavour.h"
 #include "PrivateProfile.h"
+#include "UserFolders.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace Quillmarrow_B {
 
@@ -22,6 +21,12 @@ namespace {
 std::optional<std::string>& SettingsFileOverride() {
     static std::optional<std::string> path;
     return path;
+}
+
+// DefaultFolder() for the settings file it was found for.
+std::optional<std::string>& DefaultFolderCache() {
+    static std::optional<std::string> folder;
+    return folder;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -61,11 +66,11 @@ bool LooksDecimal(std::string_view s) {
     return i == s.size();
 }
 
-// A stored folder, or the program folder when it is empty or no longer a folder.
-std::string FolderOrProgramFolder(const std::string& stored) {
+// A stored folder, or the default folder when it is empty or no longer a folder.
+std::string FolderOrDefault(const std::string& stored) {
     if (!stored.empty() && FolderExists(stored))
         return stored;
-    return ProgramFolder();
+    return DefaultFolder();
 }
 
 } // namespace
@@ -84,8 +89,8 @@ bool PutIniString(
 
 void LoadSettings() {
     const std::string& file = SettingsFile();
-    ImgPath = FolderOrProgramFolder(GetIniString(SettingsSection, ImgPathKey, file));
-    PutPath = FolderOrProgramFolder(GetIniString(SettingsSection, PutPathKey, file));
+    ImgPath = FolderOrDefault(GetIniString(SettingsSection, ImgPathKey, file));
+    PutPath = FolderOrDefault(GetIniString(SettingsSection, PutPathKey, file));
     std::string dif = GetIniString(SettingsSection, DifKey, file);
     if (TrimBlanks(dif).empty())
         DifValue = 10;
@@ -112,17 +117,18 @@ std::string ProgramFolder() {
 
 std::string LocateSettingsFile(
     const std::string& programFolder, const char* xdgConfigHome, const char* home) {
-    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK) == 0)
-        return platform::JoinPath(programFolder, SettingsFileName);
+    const std::string portable = platform::JoinPath(programFolder, SettingsFileName);
+    std::error_code ec;
+    if (!programFolder.empty() && std::filesystem::is_regular_file(portable, ec))
+        return portable;
     std::filesystem::path config;
     if (xdgConfigHome && *xdgConfigHome == '/')
         config = xdgConfigHome;
     else if (home && *home)
         config = std::filesystem::path(home) / ".config";
     else
-        return platform::JoinPath(programFolder, SettingsFileName);
+        return portable;
     std::filesystem::path folder = config / "quillmarrow";
-    std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return (folder / SettingsFileName).string();
 }
@@ -136,6 +142,23 @@ const std::string& SettingsFile() {
 
 void SetSettingsFile(std::string path) {
     SettingsFileOverride() = std::move(path);
+    DefaultFolderCache().reset();
+}
+
+const std::string& DefaultFolder() {
+    std::optional<std::string>& folder = DefaultFolderCache();
+    if (!folder)
+        folder = DefaultFolderFor(
+            SettingsFile(), ProgramFolder(), std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    return *folder;
+}
+
+std::string DefaultFolderFor(const std::string& settingsFile, const std::string& programFolder,
+    const char* home, const char* xdgConfigHome) {
+    if (FolderOfPath(settingsFile) == programFolder)
+        return programFolder;
+    std::string pictures = platform::PicturesFolder(home, xdgConfigHome);
+    return pictures.empty() ? programFolder : pictures;
 }
 
 std::optional<std::int16_t> ParseDif(std::string_view text) {

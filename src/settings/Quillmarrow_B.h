@@ -2,9 +2,9 @@
 // routines the window uses.
 //
 // The settings file is "Quilmarrow.ini", section "Section", keys "IMG_PATH", "Dif" and
-// "PUT_PATH". It lives in the program's folder when that folder is writable, otherwise in
-// $XDG_CONFIG_HOME/quillmarrow/ (by default ~/.config/quillmarrow/). Paths use the native
-// flavour: on Linux "/" plays the part of the backslash.
+// "PUT_PATH". A file of that name already beside the program is used (a portable copy);
+// otherwise it lives in $XDG_CONFIG_HOME/quillmarrow/ (by default ~/.config/quillmarrow/).
+// Paths use the native flavour: on Linux "/" plays the part of the backslash.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ bool PutIniString(
     std::string_view section, std::string_view key, std::string_view value, const std::string& file);
 
 // Fills ImgPath, PutPath and DifValue from the settings file (SettingsFile()). A folder that is
-// missing or no longer exists falls back to the program folder; a missing or empty "Dif" gives
+// missing or no longer exists falls back to DefaultFolder(); a missing or empty "Dif" gives
 // 10; one that is not a number or lies outside -32768..32767 leaves DifValue as it was.
 void LoadSettings();
 
@@ -59,10 +59,18 @@ std::string ProgramFolder();
 const std::string& SettingsFile();
 // Points the module at another settings file (tests use a temporary one).
 void SetSettingsFile(std::string path);
-// The rule itself: programFolder/Quilmarrow.ini when programFolder is writable, else the file in
-// the configuration folder (created as needed) from xdgConfigHome (used when absolute) or home;
+// The rule itself: programFolder/Quilmarrow.ini when that file exists, else the file in the
+// configuration folder (created as needed) from xdgConfigHome (used when absolute) or home;
 // with neither, the program folder's file all the same (reads find nothing, writes fail).
 std::string LocateSettingsFile(const std::string& programFolder, const char* xdgConfigHome, const char* home);
+
+// The folder that stands in for a missing or invalid IMG_PATH or PUT_PATH, for SettingsFile().
+const std::string& DefaultFolder();
+// The rule: the program folder for a settings file beside the program (a portable copy), else
+// the user's Pictures folder (platform::PicturesFolder from home and xdgConfigHome), else,
+// without a home, the program folder.
+std::string DefaultFolderFor(const std::string& settingsFile, const std::string& programFolder,
+    const char* home, const char* xdgConfigHome);
 
 // "Dif" text read as a decimal number with blanks around it allowed, rounded down to a whole
 // number; empty when it is not a number or does not fit 16 bits. "57.9" -> 57, "-3.5" -> -4.

@@ -3,6 +3,7 @@
 // column-by-column run gives it; only the order differs, which nobody can observe here.
 // Built with full optimisation: the row loops are meant to vectorise.
 #include "SketchAccess.h"
+#include "SketchRows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,22 +55,6 @@ bool TakeViews(SketchServices& services, int width, int height, Views& views) {
 int EffectValue(SketchServices& services) {
     const int* value = services.EffectIndexValue();
     return value != nullptr ? *value : services.EffectIndex();
-}
-
-// PixelLuminance of each pixel of a row. Plain colours (top byte 0) take a form that
-// vectorises, (sum + 1) / 3 == ((sum + 1) * 21846) >> 16 for sums up to 765; a row holding any
-// other value is done again by the general rule.
-void GreyRow(const std::uint32_t* in, int width, std::int16_t* out) {
-    std::uint32_t topBytes = 0;
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t c = in[x];
-        topBytes |= c;
-        const std::uint32_t sum = (c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu);
-        out[x] = static_cast<std::int16_t>(((sum + 1) * 21846u) >> 16);
-    }
-    if (topBytes >> 24)
-        for (int x = 0; x < width; ++x)
-            out[x] = PixelLuminance(static_cast<std::int32_t>(in[x]));
 }
 
 // Runs band(first, last) over every band of rows [0, rows), on up to `threads` threads; the
@@ -128,44 +113,13 @@ void Finish(SketchServices& services, SketchRunState& state, const Views& views,
         services.ResultChanged({ 0, 0, views.Columns, writtenRows });
 }
 
-// Pattern 1's marks for row y of the result: the pixel against the one to its right (all but
-// the last column) and, when Below, against the one under it. A marked pixel turns black; the
-// rest keep the cleared background or, when Replace, are set to it.
-template <bool Below, bool Replace>
-void MarkRow(const std::int16_t* here, const std::int16_t* below, int width, int columns, int effect,
-    std::uint32_t background, std::uint32_t* out) {
-    const int paired = std::min(columns, width - 1);
-    for (int x = 0; x < paired; ++x) {
-        bool mark = std::abs(here[x] - here[x + 1]) > effect;
-        if constexpr (Below)
-            mark = mark || std::abs(here[x] - below[x]) > effect;
-        out[x] = mark ? platform::Black : Replace ? background : out[x];
-    }
-    for (int x = std::max(paired, 0); x < columns; ++x) {
-        bool mark = false;
-        if constexpr (Below)
-            mark = std::abs(here[x] - below[x]) > effect;
-        out[x] = mark ? platform::Black : Replace ? background : out[x];
-    }
-}
-
-template <bool Replace>
-void MarkRow(bool below, const std::int16_t* here, const std::int16_t* next, int width, const Views& views,
-    int effect, std::uint32_t* out) {
-    if (below)
-        MarkRow<true, Replace>(here, next, width, views.Columns, effect, views.Background, out);
-    else
-        MarkRow<false, Replace>(here, nullptr, width, views.Columns, effect, views.Background, out);
-}
-
 } // namespace
 
 bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int width, int height) {
     Views views;
     if (!TakeViews(services, width, height, views))
         return false;
-    // Differences lie in 0..510: an effect outside -1..511 marks as -1 or 511 does.
-    const int effect = std::clamp(EffectValue(services), -1, 511);
+    const int effect = EdgeEffect(EffectValue(services));
     const int threads = ThreadsFor(services, width, height);
     const SourcePixels& source = views.Source;
     const ResultPixels& result = views.Result;
@@ -207,11 +161,8 @@ bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int 
                 GreyRow(source.Pixels + (y + 1) * source.Stride, width, next.data());
                 levelsBelow = next.data();
             }
-            std::uint32_t* out = result.Pixels + y * result.Stride;
-            if (views.Replace)
-                MarkRow<true>(below, here.data(), levelsBelow, width, views, effect, out);
-            else
-                MarkRow<false>(below, here.data(), levelsBelow, width, views, effect, out);
+            MarkRow(here.data(), below ? levelsBelow : nullptr, width, views.Columns, effect, views.Replace,
+                views.Background, result.Pixels + y * result.Stride);
             if (y + 1 < last)
                 here.swap(next);
         }
@@ -224,8 +175,7 @@ bool Pattern2Uninterrupted(SketchServices& services, SketchRunState& state, int 
     Views views;
     if (!TakeViews(services, width, height, views))
         return false;
-    // Levels lie in -255..255: a threshold outside -256..255 decides as those ends do.
-    const int threshold = static_cast<int>(std::clamp<long long>(111LL - EffectValue(services), -256, 255));
+    const int threshold = LevelThreshold(EffectValue(services));
     const int threads = ThreadsFor(services, width, height);
     const SourcePixels& source = views.Source;
     const ResultPixels& result = views.Result;
@@ -248,9 +198,7 @@ bool Pattern2Uninterrupted(SketchServices& services, SketchRunState& state, int 
         std::vector<std::int16_t> levels(static_cast<std::size_t>(width));
         for (int y = first; y < last; ++y) {
             GreyRow(source.Pixels + y * source.Stride, width, levels.data());
-            std::uint32_t* out = result.Pixels + y * result.Stride;
-            for (int x = 0; x < views.Columns; ++x)
-                out[x] = levels[x] > threshold ? platform::White : platform::Black;
+            ThresholdRow(levels.data(), views.Columns, threshold, result.Pixels + y * result.Stride);
         }
     });
     if (views.Replace && height >= 1) {

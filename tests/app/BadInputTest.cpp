@@ -568,8 +568,8 @@ TEST_F(BadInput, SettingsFileStartsWithDefaultsAndIsNeverCut) {
         EXPECT_TRUE(dialogs.Errors.empty());
         const bool readable = row.Kind == SettingsCase::ReadOnly;
         EXPECT_EQ(W().hsDif->Value(), readable ? 25 : 10);
-        EXPECT_EQ(Quillmarrow_B::ImgPath, readable ? row_ : Quillmarrow_B::ProgramFolder());
-        EXPECT_EQ(Quillmarrow_B::PutPath, readable ? row_ : Quillmarrow_B::ProgramFolder());
+        EXPECT_EQ(Quillmarrow_B::ImgPath, readable ? row_ : Quillmarrow_B::DefaultFolder());
+        EXPECT_EQ(Quillmarrow_B::PutPath, readable ? row_ : Quillmarrow_B::DefaultFolder());
         // The program works as usual; the file is not touched before shutdown.
         OpenPath(TestData("astronaut-64.jpg"));
         ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
@@ -588,7 +588,7 @@ TEST_F(BadInput, SettingsFileStartsWithDefaultsAndIsNeverCut) {
             EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "IMG_PATH", settingsFile_), opened);
             EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "Dif", settingsFile_), "10");
             EXPECT_EQ(Quillmarrow_B::GetIniString("Section", "PUT_PATH", settingsFile_),
-                Quillmarrow_B::ProgramFolder());
+                Quillmarrow_B::DefaultFolder());
             break;
         case SettingsCase::HugeJunk:
             // Too large to be read or rewritten: left exactly as it was.

@@ -44,6 +44,40 @@ TEST(CommandLine, OutDirTakesManyInputs) {
     EXPECT_EQ(bmp.Options->Jobs, 0);
 }
 
+TEST(CommandLine, PngQualityAndTheStandardStreams) {
+    auto png = ParseCommandLine({ "in.jpg", "out.PNG" });
+    ASSERT_TRUE(png.Options) << png.Error;
+    EXPECT_EQ(png.Options->Kind, OutputKind::Png);
+    EXPECT_EQ(png.Options->Quality, 90);
+
+    auto quality = ParseCommandLine({ "--quality=55", "in.jpg", "out.jpg" });
+    ASSERT_TRUE(quality.Options) << quality.Error;
+    EXPECT_EQ(quality.Options->Quality, 55);
+
+    // "-" is a file name here, never an option: standard input, and standard output of the
+    // kind --format names.
+    auto pipes = ParseCommandLine({ "--format", "png", "-", "-" });
+    ASSERT_TRUE(pipes.Options) << pipes.Error;
+    EXPECT_EQ(pipes.Options->Inputs, std::vector<std::string> { "-" });
+    EXPECT_EQ(pipes.Options->Output, "-");
+    EXPECT_EQ(pipes.Options->Kind, OutputKind::Png);
+
+    auto batch = ParseCommandLine({ "--out-dir", "o", "--format", "png", "a.jpg" });
+    ASSERT_TRUE(batch.Options) << batch.Error;
+    EXPECT_EQ(batch.Options->Kind, OutputKind::Png);
+}
+
+TEST(CommandLine, FileNamesComeBackByteForByte) {
+    // Not UTF-8: a Latin-1 name, and bytes that are no character at all.
+    const std::string odd = "caf\xE9 \xFF\xFE.jpg";
+    auto parsed = ParseCommandLine({ "--out-dir", "d\xC3(", odd });
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_EQ(parsed.Options->Inputs.front(), odd);
+    EXPECT_EQ(parsed.Options->OutDir, "d\xC3(");
+    auto bad = ParseCommandLine({ "--effect", "\xFF", odd, "x.bmp" });
+    EXPECT_EQ(bad.Error, "--effect takes a whole number from 1 to 111, not \"\xFF\"");
+}
+
 TEST(CommandLine, DoubleDashEndsOptions) {
     auto parsed = ParseCommandLine({ "--", "--odd-name.jpg", "out.bmp" });
     ASSERT_TRUE(parsed.Options) << parsed.Error;
@@ -61,7 +95,7 @@ TEST(CommandLine, UsageErrors) {
         {},
         { "in.jpg" },
         { "in.jpg", "out.bmp", "extra.bmp" },
-        { "in.jpg", "out.png" },
+        { "in.jpg", "out.tif" },
         { "in.jpg", "out" },
         { "--pattern", "3", "in.jpg", "out.bmp" },
         { "--pattern", "1x", "in.jpg", "out.bmp" },
@@ -71,13 +105,20 @@ TEST(CommandLine, UsageErrors) {
         { "--reduce", "9", "in.jpg", "out.bmp" },
         { "--reduce", "101", "in.jpg", "out.bmp" },
         { "--jobs", "0", "--out-dir", "d", "in.jpg" },
-        { "--format", "png", "--out-dir", "d", "in.jpg" },
+        { "--format", "tif", "--out-dir", "d", "in.jpg" },
         { "--format", "bmp", "in.jpg", "out.bmp" },
         { "--jobs", "2", "in.jpg", "out.bmp" },
         { "--out-dir", "d" },
         { "--out-dir=", "in.jpg" },
         { "--colour", "in.jpg", "out.bmp" },
         { "in.jpg", "out.bmp", "--effect" },
+        { "--quality", "0", "in.jpg", "out.jpg" },
+        { "--quality", "101", "in.jpg", "out.jpg" },
+        { "--quality", "50", "in.jpg", "out.bmp" },
+        { "in.jpg", "-" },
+        { "--format", "jpg", "in.jpg", "out.jpg" },
+        { "--out-dir", "d", "a.jpg", "-" },
+        { "--help=yes" },
     };
     for (const auto& arguments : cases) {
         std::string joined;
@@ -90,8 +131,28 @@ TEST(CommandLine, UsageErrors) {
     }
 }
 
+TEST(CommandLine, UsageMessagesSayWhatIsWrong) {
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Message;
+    } cases[] = {
+        { { "--colour", "in.jpg", "out.bmp" }, "unknown option --colour" },
+        { { "-x", "in.jpg", "out.bmp" }, "unknown option -x" },
+        { { "in.jpg", "out.bmp", "--effect" }, "--effect needs a value" },
+        { { "--pattern", "3", "in.jpg", "out.bmp" }, "--pattern takes 1 or 2, not \"3\"" },
+        { { "in.jpg" }, "INPUT and OUTPUT are needed" },
+        { { "--jobs", "2", "in.jpg", "out.bmp" }, "--jobs goes with --out-dir" },
+        { { "in.jpg", "out.tif" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out.tif" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        EXPECT_EQ(ParseCommandLine(c.Arguments).Error, c.Message);
+    }
+}
+
 TEST(OutputKindFromName, ExtensionsInAnyCase) {
     EXPECT_EQ(cli::KindFromExtension("a.bmp"), OutputKind::Bmp);
+    EXPECT_EQ(cli::KindFromExtension("a.Png"), OutputKind::Png);
     EXPECT_EQ(cli::KindFromExtension("dir/a.BmP"), OutputKind::Bmp);
     EXPECT_EQ(cli::KindFromExtension("a.jpg"), OutputKind::Jpeg);
     EXPECT_EQ(cli::KindFromExtension("a.JPEG"), OutputKind::Jpeg);

@@ -1,103 +1,18 @@
 #include "SketchJob.h"
 #include "BatchRunner.h"
+#include "CliTestSupport.h"
 #include "PictureFile.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <random>
-
 namespace {
 
+using namespace clitest;
 using platform::Surface;
-
-// The sketch as the two patterns define it, written out plainly, to compare the whole
-// pipeline against.
-int Grey(std::int64_t colour) {
-    const auto c = static_cast<platform::Color>(colour);
-    return (platform::RedOf(c) + platform::GreenOf(c) + platform::BlueOf(c) + 1) / 3;
-}
-
-Surface ReferenceSketch(const Surface& source, int pattern, int effect) {
-    const int w = source.Width();
-    const int h = source.Height();
-    Surface out(w, h);
-    out.Clear(platform::White);
-    if (pattern == 1) {
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y + 1 < h; ++y)
-                if (std::abs(Grey(source.GetPixel(x, y)) - Grey(source.GetPixel(x, y + 1))) > effect)
-                    out.SetPixel(x, y, platform::Black);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x + 1 < w; ++x)
-                if (std::abs(Grey(source.GetPixel(x, y)) - Grey(source.GetPixel(x + 1, y))) > effect)
-                    out.SetPixel(x, y, platform::Black);
-    } else {
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y + 1 < h; ++y)
-                out.SetPixel(
-                    x, y, Grey(source.GetPixel(x, y)) > 111 - effect ? platform::White : platform::Black);
-    }
-    return out;
-}
-
-// Point sampling of the whole picture into the reduced size, as a plain loop.
-Surface ReferenceReduction(const Surface& full, int percent) {
-    if (percent == 100)
-        return full;
-    const int w = full.Width() * percent / 100;
-    const int h = full.Height() * percent / 100;
-    Surface out(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            out.SetPixel(i, j,
-                static_cast<platform::Color>(full.GetPixel(
-                    (2 * i + 1) * full.Width() / (2 * w), (2 * j + 1) * full.Height() / (2 * h))));
-    return out;
-}
-
-// Smooth areas with edges and noise, so both patterns give a mixed result.
-Surface TestPicture(int width, int height) {
-    std::mt19937 random(7);
-    Surface s(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int base = ((x / 6 + y / 5) % 3) * 70 + static_cast<int>(random() % 24);
-            s.SetPixel(x, y, platform::Rgb(base, (base + x) & 0xFF, (base + 2 * y) & 0xFF));
-        }
-    return s;
-}
-
-bool SamePixels(const Surface& a, const Surface& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height()
-        && std::equal(a.Bits(), a.Bits() + static_cast<std::size_t>(a.Width()) * a.Height(), b.Bits());
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-struct Run {
-    int ExitCode;
-    QString Out;
-    QString Err;
-};
-
-Run RunProgram(const QStringList& arguments,
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QUILLMARROW_SKETCH_PROGRAM, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError()) };
-}
 
 class SketchJobTest : public ::testing::Test {
 protected:
@@ -123,9 +38,8 @@ TEST_P(SketchMatchesTheEngine, BmpOutputIsTheReferenceSketch) {
         = ReferenceSketch(ReferenceReduction(TestPicture(47, 31), c.Reduce), c.Pattern, c.Effect);
 
     // In process, through the job...
-    platform::ConverterLibrary& converter = platform::ConverterLibrary::Standard();
     auto result = cli::RunSketchJob(
-        input_, Path("job.bmp"), cli::OutputKind::Bmp, { c.Pattern, c.Effect, c.Reduce }, converter);
+        Job(input_, Path("job.bmp"), cli::OutputKind::Bmp, { c.Pattern, c.Effect, c.Reduce }));
     ASSERT_TRUE(result.Ok) << result.Message;
     auto job = platform::LoadPicture(Path("job.bmp"));
     ASSERT_TRUE(job.Ok()) << job.Message;
@@ -165,26 +79,27 @@ TEST_F(SketchJobTest, JpegOutputIsCloseToTheSketch) {
     EXPECT_EQ(Entries(dir_.path()), (QStringList { "out.JPG", "photo.bmp" }));
 }
 
-TEST_F(SketchJobTest, MissingConverterFailsAndLeavesNothing) {
+TEST_F(SketchJobTest, JpegOutputUsesNoTemporaryFolderAndAFailureLeavesNothing) {
     QTemporaryDir temp;
     const QByteArray saved = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toUtf8());
-    platform::ConverterLibrary missing({ dir_.filePath("nowhere/libquilmarrow.so").toStdString() });
-    auto result = cli::RunSketchJob(input_, Path("out.jpg"), cli::OutputKind::Jpeg, {}, missing);
+    auto written = cli::RunSketchJob(Job(input_, Path("out.jpg"), cli::OutputKind::Jpeg));
+    auto failed = cli::RunSketchJob(Job(input_, Path("nowhere/out.jpg"), cli::OutputKind::Jpeg));
     if (saved.isNull())
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", saved);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Message.find("libquilmarrow.so"), std::string::npos) << result.Message;
-    EXPECT_EQ(Entries(dir_.path()), QStringList { "photo.bmp" });
-    EXPECT_TRUE(Entries(temp.path()).isEmpty()) << "the temporary bitmap is removed";
+    EXPECT_TRUE(written.Ok) << written.Message;
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(failed.File, Path("nowhere/out.jpg")) << "the failure names the output";
+    EXPECT_EQ(Entries(dir_.path()), (QStringList { "out.jpg", "photo.bmp" }));
+    EXPECT_TRUE(Entries(temp.path()).isEmpty()) << "no temporary bitmap is made";
 }
 
 TEST_F(SketchJobTest, EmptyReductionIsAFailure) {
     ASSERT_TRUE(platform::WriteBmp24(Path("tiny.bmp"), TestPicture(5, 5)).Ok);
-    auto result = cli::RunSketchJob(Path("tiny.bmp"), Path("out.bmp"), cli::OutputKind::Bmp, { 1, 10, 10 },
-        platform::ConverterLibrary::Standard());
+    auto result
+        = cli::RunSketchJob(Job(Path("tiny.bmp"), Path("out.bmp"), cli::OutputKind::Bmp, { 1, 10, 10 }));
     EXPECT_FALSE(result.Ok);
     EXPECT_FALSE(QFile::exists(dir_.filePath("out.bmp")));
 }
@@ -198,7 +113,7 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
     EXPECT_TRUE(version.Out.startsWith("quillmarrow-sketch "));
 
     for (const QStringList& usage : { QStringList {}, QStringList { "--pattern", "3", "a.bmp", "b.bmp" },
-             QStringList { QString::fromStdString(input_), QString::fromStdString(Path("out.png")) } }) {
+             QStringList { QString::fromStdString(input_), QString::fromStdString(Path("out.tif")) } }) {
         SCOPED_TRACE(usage.join(' ').toStdString());
         auto run = RunProgram(usage);
         EXPECT_EQ(run.ExitCode, 2);
@@ -215,6 +130,8 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
     auto unwritable = RunProgram({ QString::fromStdString(input_), dir_.filePath("no-folder/out.bmp") });
     EXPECT_EQ(unwritable.ExitCode, 1);
     EXPECT_TRUE(unwritable.Err.contains("No such file or directory")) << unwritable.Err.toStdString();
+    EXPECT_TRUE(unwritable.Err.startsWith("quillmarrow-sketch: " + dir_.filePath("no-folder/out.bmp") + ": "))
+        << "a failure to create the output names the output";
 }
 
 TEST_F(SketchJobTest, OutDirWritesEachInputAndReportsEachFailure) {

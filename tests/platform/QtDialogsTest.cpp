@@ -1,10 +1,12 @@
 // The file dialogs: filter text parsing, the dialog's set-up, and whole save and open runs
 // driven the way a user would (typing a name, confirming the overwrite question).
 #include "Dialogs.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -192,4 +194,26 @@ TEST(FileDialogRun, CancelAndOverlongPathGiveNothing) {
     request.MaxFile = static_cast<std::size_t>(QDir(dir.path()).filePath("abc").size());
     ModalDriver driver([](QWidget* modal) { TypeAndAccept(modal, "abc"); });
     EXPECT_FALSE(GetOpenFileName(nullptr, request).has_value());
+}
+
+TEST(FileDialogRun, WritesNoStateFileOfItsOwn) {
+    // Qt's dialog would keep its history in $XDG_CONFIG_HOME/QtProject.conf.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    test_support::ScopedEnvironment homeVariable("HOME", home.path().toUtf8().constData());
+    test_support::ScopedEnvironment config("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8().constData());
+    QFile(home.filePath("picture.bmp")).open(QIODevice::WriteOnly);
+    FileDialogRequest request;
+    request.InitialDir = home.path().toStdString();
+    request.Filters = { { "BMP", "*.bmp" } };
+    ModalDriver driver([](QWidget* modal) { TypeAndAccept(modal, "picture.bmp"); });
+    ASSERT_TRUE(GetOpenFileName(nullptr, request).has_value());
+    ModalDriver again([](QWidget* modal) { TypeAndAccept(modal, "result.bmp"); });
+    ASSERT_TRUE(GetSaveFileName(nullptr, request).has_value());
+
+    QStringList written;
+    for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        written << it.next();
+    EXPECT_EQ(written.join('\n').toStdString(), home.filePath("picture.bmp").toStdString());
 }

@@ -1,10 +1,12 @@
 #include "FileBytes.h"
 #include "Quillmarrow_B.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -22,6 +24,11 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         file_ = (dir_ / SettingsFileName).string();
+        // Not beside the program: a missing folder falls back to the user's Pictures folder.
+        pictures_ = (dir_ / "home" / "Pictures").string();
+        fs::create_directories(pictures_);
+        home_.emplace("HOME", (dir_ / "home").c_str());
+        configHome_.emplace("XDG_CONFIG_HOME", nullptr);
         SetSettingsFile(file_);
         ImgPath = "unset";
         PutPath = "unset";
@@ -30,20 +37,24 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        SetSettingsFile((dir_ / "unused.ini").string());
     }
     void WriteRaw(const std::string& content) const { test_support::WriteFileBytes(file_, content); }
     std::string ReadRaw() const { return test_support::ReadFileBytes(file_); }
 
     fs::path dir_;
     std::string file_;
+    std::string pictures_;
+    std::optional<test_support::ScopedEnvironment> home_;
+    std::optional<test_support::ScopedEnvironment> configHome_;
 };
 
 } // namespace
 
-TEST_F(SettingsFileTest, MissingFileGivesTheProgramFolderAndTen) {
+TEST_F(SettingsFileTest, MissingFileGivesThePicturesFolderAndTen) {
     LoadSettings();
-    EXPECT_EQ(ImgPath, ProgramFolder());
-    EXPECT_EQ(PutPath, ProgramFolder());
+    EXPECT_EQ(ImgPath, pictures_);
+    EXPECT_EQ(PutPath, pictures_);
     EXPECT_EQ(DifValue, 10);
 }
 
@@ -85,8 +96,8 @@ TEST_F(SettingsFileTest, StoredFoldersAreUsedOnlyWhenTheyExist) {
         { pics, pics },
         { pics + "/", pics + "/" }, // taken without change
         { pics + "  ", pics }, // a value's surrounding blanks are not part of it
-        { (dir_ / "gone").string(), ProgramFolder() },
-        { (dir_ / "file.txt").string(), ProgramFolder() },
+        { (dir_ / "gone").string(), pictures_ },
+        { (dir_ / "file.txt").string(), pictures_ },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Stored);
@@ -161,7 +172,7 @@ TEST_F(SettingsFileTest, JunkFilesReadAsEmpty) {
         WriteRaw(files[i]);
         DifValue = 0;
         LoadSettings();
-        EXPECT_EQ(ImgPath, ProgramFolder());
+        EXPECT_EQ(ImgPath, pictures_);
         EXPECT_EQ(DifValue, expectedDif[i]);
     }
 }
@@ -193,23 +204,50 @@ TEST(SettingsPaths, NativeHelpersUseTheSlash) {
     EXPECT_EQ(FolderOfPath("cat.jpg"), "");
 }
 
-TEST(SettingsLocation, ProgramFolderWhenWritableElseTheConfigFolder) {
+TEST(SettingsLocation, AFileBesideTheProgramElseTheConfigFolder) {
     std::string pattern = (fs::temp_directory_path() / "settings-loc-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     fs::path dir = pattern;
     fs::create_directory(dir / "prog");
     const std::string prog = (dir / "prog").string();
-    const std::string readOnly = (dir / "missing-prog").string(); // not writable, even for root
+    const std::string xdg = (dir / "xdg").string();
 
-    EXPECT_EQ(LocateSettingsFile(prog, nullptr, "/nowhere"), prog + "/Quilmarrow.ini");
-    EXPECT_EQ(LocateSettingsFile(readOnly, (dir / "xdg").c_str(), "/nowhere"),
-        (dir / "xdg" / "quillmarrow" / "Quilmarrow.ini").string());
+    // A writable program folder alone no longer takes the settings.
+    EXPECT_EQ(LocateSettingsFile(prog, xdg.c_str(), "/nowhere"), xdg + "/quillmarrow/Quilmarrow.ini");
     EXPECT_TRUE(fs::is_directory(dir / "xdg" / "quillmarrow"));
+    // A folder of that name is not a settings file.
+    fs::create_directory(dir / "prog" / "Quilmarrow.ini");
+    EXPECT_EQ(LocateSettingsFile(prog, xdg.c_str(), "/nowhere"), xdg + "/quillmarrow/Quilmarrow.ini");
+    fs::remove(dir / "prog" / "Quilmarrow.ini");
+    // A portable copy beside the program wins, even over XDG_CONFIG_HOME.
+    test_support::WriteFileBytes(prog + "/Quilmarrow.ini", "[Section]\n");
+    EXPECT_EQ(LocateSettingsFile(prog, xdg.c_str(), "/nowhere"), prog + "/Quilmarrow.ini");
+
+    const std::string readOnly = (dir / "missing-prog").string();
     // An empty or relative XDG_CONFIG_HOME is ignored in favour of ~/.config.
     EXPECT_EQ(LocateSettingsFile(readOnly, "", (dir / "home").c_str()),
         (dir / "home" / ".config" / "quillmarrow" / "Quilmarrow.ini").string());
     EXPECT_EQ(LocateSettingsFile(readOnly, "rel", (dir / "home").c_str()),
         (dir / "home" / ".config" / "quillmarrow" / "Quilmarrow.ini").string());
     EXPECT_TRUE(fs::is_directory(dir / "home" / ".config" / "quillmarrow"));
+    // With no home and no XDG_CONFIG_HOME there is nowhere else to go.
+    EXPECT_EQ(LocateSettingsFile(readOnly, nullptr, nullptr), readOnly + "/Quilmarrow.ini");
+    fs::remove_all(dir);
+}
+
+TEST(SettingsLocation, FoldersFallBackToTheProgramOnlyForAPortableFile) {
+    std::string pattern = (fs::temp_directory_path() / "settings-default-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string prog = (dir / "prog").string();
+    const std::string home = (dir / "home").string();
+    fs::create_directories(prog);
+    fs::create_directories(dir / "home" / "Pictures");
+
+    EXPECT_EQ(DefaultFolderFor(prog + "/Quilmarrow.ini", prog, home.c_str(), nullptr), prog);
+    EXPECT_EQ(DefaultFolderFor(home + "/.config/quillmarrow/Quilmarrow.ini", prog, home.c_str(), nullptr),
+        home + "/Pictures");
+    // No home at all: the program folder is all there is.
+    EXPECT_EQ(DefaultFolderFor("/elsewhere/Quilmarrow.ini", prog, nullptr, nullptr), prog);
     fs::remove_all(dir);
 }

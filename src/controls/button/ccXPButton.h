@@ -7,6 +7,7 @@
 // pixels; sizes set through the host are twips. Property sets never fail.
 #pragma once
 
+#include "AccessibleControl.h"
 #include "ControlHost.h"
 #include "HostedControl.h"
 #include "PropertyBag.h"
@@ -29,12 +30,17 @@ enum class ButtonState : std::int32_t { Disabled = 0, Normal = 1, Focused = 2, H
 // sequence). Empty when there is none.
 std::string CaptionAccessKey(const std::string& caption);
 
+// The caption as it reads, without its access-key marks: "&OK" -> "OK", "A&&B" -> "A&B".
+std::string CaptionText(const std::string& caption);
+
 // The caption a button just placed on a form gets, given the captions of the form's buttons:
 // the first of "&OK", "&Cancel", "&Apply" that none of them has exactly, else instanceName.
 std::string NewButtonCaption(
     const std::vector<std::string>& siblingCaptions, const std::string& instanceName);
 
-class ccXPButton : public platform::HostedControl, public platform::SubclassTarget {
+class ccXPButton : public platform::HostedControl,
+                   public platform::SubclassTarget,
+                   public platform::AccessibleControl {
 public:
     // Takes the host's surface font and window; draws nothing yet. The host outlives the
     // control.
@@ -92,6 +98,13 @@ public:
     void UserControl_AmbientChanged(const std::string& PropertyName) override;
     void UserControl_Resize() override;
     void UserControl_Paint() override;
+
+    // AccessibleControl (ccXPButton_Accessible.cpp): a push button named by its caption, whose
+    // press raises Click as a click does, while the button is enabled.
+    platform::AccessibleRole AccessibleRoleOf() const override;
+    std::string AccessibleName() const override;
+    bool HasAccessiblePress() const override { return true; }
+    void AccessiblePress() override;
 
     // SubclassTarget: the hooks deliver WM_MOUSELEAVE of the own window and the parent's
     // WM_ACTIVATE (or WM_NCACTIVATE) here, after the window's own handling.

@@ -13,6 +13,7 @@
 // Positions are client pixels, rectangles half-open.
 #pragma once
 
+#include "AccessibleControl.h"
 #include "Color.h"
 #include "ControlHost.h"
 #include "Geometry.h"
@@ -27,7 +28,7 @@
 
 namespace controls {
 
-class GradientProgressBar : public platform::HostedControl {
+class GradientProgressBar : public platform::HostedControl, public platform::AccessibleControl {
 public:
     // Defaults of the stored properties.
     static constexpr std::int16_t DefaultMousePointer = 0;
@@ -116,6 +117,15 @@ public:
     // Stored and persisted only: it changes neither drawing nor mouse handling.
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool New_Enabled);
+
+    // AccessibleControl: a progress bar with its range and value, which only the program sets.
+    platform::AccessibleRole AccessibleRoleOf() const override {
+        return platform::AccessibleRole::ProgressBar;
+    }
+    bool HasAccessibleValue() const override { return true; }
+    std::int32_t AccessibleValue() const override { return value_; }
+    std::int32_t AccessibleMinimum() const override { return minValue_; }
+    std::int32_t AccessibleMaximum() const override { return maxValue_; }
 
     // Persistence: every property under its own name, a default not stored.
     void InitProperties() override;

@@ -236,7 +236,7 @@ void ucScrollbar::InstallHook() {
         return;
     std::vector<std::uint32_t> before { WM_SIZE, WM_PAINT };
     std::vector<std::uint32_t> after { WM_SYSCOLORCHANGE, WM_CANCELMODE, WM_TIMER, WM_MOUSEMOVE,
-        WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK };
+        WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_KEYDOWN, WM_MOUSEWHEEL, WM_MOUSEHWHEEL };
     if (isXP_)
         after.push_back(WM_THEMECHANGED);
     hook_.Hook(host_.OwnWindow().Handle(), std::move(before), std::move(after), *this);

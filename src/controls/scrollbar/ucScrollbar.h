@@ -4,16 +4,18 @@
 // The control lives in a host (platform::ControlHost) that delivers its window messages
 // through platform::UserControlWindowProc, runs its numbered timers and shows its drawing
 // surface. Once its stored properties are read in run mode it hooks its own window and takes
-// size, paint, pointer, timer and cancel-mode messages from there. Positions are client
+// size, paint, pointer, key, wheel, timer and cancel-mode messages from there. Positions are client
 // pixels, rectangles half-open, periods milliseconds. Property sets never fail: an
 // out-of-range value is replaced by the nearest allowed one.
 #pragma once
 
+#include "AccessibleControl.h"
 #include "ControlHost.h"
 #include "HostedControl.h"
 #include "PropertyBag.h"
 #include "Surface.h"
 #include "VisualStyleService.h"
+#include "WheelSteps.h"
 #include "Window.h"
 
 #include <array>
@@ -22,7 +24,9 @@
 
 namespace controls {
 
-class ucScrollbar : public platform::HostedControl, public platform::SubclassTarget {
+class ucScrollbar : public platform::HostedControl,
+                    public platform::SubclassTarget,
+                    public platform::AccessibleControl {
 public:
     // Parts as HitTest reports them and as the pressed part records them.
     enum Part : std::int32_t {
@@ -181,6 +185,16 @@ public:
     void UserControl_Resize() override;
     void UserControl_Paint() override;
 
+    // AccessibleControl (ucScrollbar_Accessible.cpp): a scroll bar with its range and value;
+    // a value set from outside steps there as a key does and raises Change when it moved.
+    platform::AccessibleRole AccessibleRoleOf() const override;
+    bool HasAccessibleValue() const override { return true; }
+    std::int32_t AccessibleValue() const override { return value_; }
+    std::int32_t AccessibleMinimum() const override { return min_; }
+    std::int32_t AccessibleMaximum() const override { return max_; }
+    std::int32_t AccessibleStep() const override { return smallChange_; }
+    bool SetAccessibleValue(std::int32_t value) override;
+
     // SubclassTarget: the hook's entry; hosts do not call it.
     void zSubclass_Proc(bool bBefore, bool& bHandled, platform::LRESULT& lReturn, platform::HWND lHWnd,
         std::uint32_t& uMsg, platform::WPARAM& wParam, platform::LPARAM& lParam) override;
@@ -194,6 +208,12 @@ private:
     void Reported(const char* name);
     void ApplyLoadedGeometry();
     void InstallHook();
+
+    // Keys and the wheel (ucScrollbar_Keyboard.cpp): the arrow keys step by SmallChange, Page
+    // Up and Page Down by LargeChange, Home and End go to Min and Max; a wheel notch steps by
+    // the host's wheel lines times SmallChange. Each raises Change as an arrow or track press.
+    void OnKeyDown(platform::WPARAM key);
+    void OnWheel(int delta, bool horizontalWheel);
 
     // Input (ucScrollbar_Input.cpp).
     void OnPress(platform::WPARAM keyState, int x, int y);
@@ -261,6 +281,8 @@ private:
     int lastY_ = 0;
     int dragOffset_ = 0;
     std::int32_t dragStartValue_ = 0;
+    // Wheel turns towards Max (positive) or Min, into lines.
+    platform::WheelSteps wheelSteps_;
 };
 
 } // namespace controls

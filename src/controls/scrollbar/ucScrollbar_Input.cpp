@@ -16,8 +16,10 @@ std::int32_t ClampToInt32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
-bool IsPointerMessage(std::uint32_t msg) {
-    return msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK;
+// What a disabled window never receives on the desktop platform.
+bool IsInputMessage(std::uint32_t msg) {
+    return msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK
+        || msg == WM_KEYDOWN || msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL;
 }
 } // namespace
 
@@ -39,9 +41,9 @@ void ucScrollbar::zSubclass_Proc(bool bBefore, bool& bHandled, LRESULT& lReturn,
         return;
     }
 
-    // A disabled window gets no pointer input on the desktop platform; a host that still
-    // passes some on (the test host does) must not move a disabled bar.
-    if (IsPointerMessage(uMsg) && !Enabled())
+    // A disabled window gets no pointer or key input on the desktop platform; a host that
+    // still passes some on (the test host does) must not move a disabled bar.
+    if (IsInputMessage(uMsg) && !Enabled())
         return;
 
     const int x = GetXLParam(lParam);
@@ -67,6 +69,13 @@ void ucScrollbar::zSubclass_Proc(bool bBefore, bool& bHandled, LRESULT& lReturn,
         // The second click of a double click arrives as this message instead of a press;
         // a synthesised press makes it step like the first one.
         host_.InjectLeftButtonDown();
+        break;
+    case WM_KEYDOWN:
+        OnKeyDown(wParam);
+        break;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        OnWheel(GetWheelDelta(wParam), uMsg == WM_MOUSEHWHEEL);
         break;
     case WM_THEMECHANGED:
         DetectVisualStyles();

@@ -4,7 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
+
+#include <mutex>
 
 namespace platform {
 
@@ -47,6 +50,17 @@ void ApplyTypedPattern(QFileDialog& dialog, const QString& pattern) {
     }
     dialog.selectNameFilter(match);
     dialog.selectFile(pattern);
+}
+
+// Qt's widget file dialog keeps its history, sidebar and view in the user's QtProject.conf
+// (shared by every Qt program) when it is destroyed, and reads them back when it is made.
+// The program keeps no configuration but its settings file, so the user-scope native
+// settings are pointed below /dev/null, a file: nothing can be created there, even by root,
+// the writes fail quietly and the reads find nothing. The program uses no QSettings itself.
+void KeepNoDialogState() {
+    static std::once_flag once;
+    std::call_once(
+        once, [] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null"); });
 }
 
 std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request, bool save) {
@@ -102,6 +116,7 @@ std::vector<FileFilter> ParseFileFilter(std::string_view text) {
 }
 
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save) {
+    KeepNoDialogState();
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.Flags & OFN_OVERWRITEPROMPT));

@@ -46,7 +46,8 @@ struct FileDialogRequest {
 std::vector<FileFilter> ParseFileFilter(std::string_view text);
 
 // Sets up a dialog for request (open or save): non-native, no default suffix, the filters,
-// folder, initial file-name text and the flags.
+// folder, initial file-name text and the flags. From the first call on, no file dialog of the
+// process writes or reads a state file of its own (QtProject.conf).
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
 
 // Modal dialogs over owner (may be nullptr). The path exactly as chosen (absolute, no

@@ -53,6 +53,7 @@ QtControlHost::QtControlHost(QWidget* parent, int width, int height)
     , extentTwips_ { std::max(width, 0) * TwipsPerPixel, std::max(height, 0) * TwipsPerPixel }
     , extentPixels_(preferredSize_) {
     window_.SetTimerService(this);
+    InstallAccessibleControlFactory();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The surface covers every pixel; Qt need not clear the background first.

@@ -14,6 +14,8 @@
 // - pointer leaving: one WM_MOUSELEAVE per TrackMouseLeave request.
 // - keys: WM_KEYDOWN / WM_KEYUP with the virtual-key code in wParam and the shift mask in
 //   lParam; a held key repeats WM_KEYDOWN only, as the desktop platform does.
+// - mouse wheel: WM_MOUSEWHEEL for the vertical wheel, WM_MOUSEHWHEEL for the horizontal one
+//   (QtControlHost_Wheel.cpp).
 // - focus: WM_SETFOCUS when the widget takes the focus, WM_KILLFOCUS when the focus moves to
 //   another widget; switching windows or opening a popup does not take the form's focus
 //   away (the form window gets WM_ACTIVATE instead), so it sends neither. Disabling the
@@ -25,11 +27,14 @@
 //   dialog, grab taken away, widget disabled or hidden): WM_CANCELMODE.
 // The parent form is a QtFormWindow (by default the one of the widget's top-level window),
 // which delivers the form's activation messages; a shown widget makes sure its form has one,
-// so that a press on an inactive form activates it before any control sees the press.
+// so that a press on an inactive form activates it before any control sees the press. A
+// control that is a platform::AccessibleControl is shown to screen readers as what it is
+// (QtAccessibleControl.h); its value and name changes are announced with its repaint requests.
 #pragma once
 
 #include "ControlHost.h"
 #include "HostedControl.h"
+#include "QtAccessibleControl.h"
 #include "QtFormWindow.h"
 #include "QtTimers.h"
 
@@ -88,7 +93,7 @@ public:
     Window* ParentWindow() override { return &Form().FormWindow(); }
     Surface& PaintSurface() override { return surface_; }
     Size ClientSize() const override { return { surface_.Width(), surface_.Height() }; }
-    void Invalidate() override { update(); }
+    void Invalidate() override;
     Size ExtentTwips() const override;
     void SetExtentTwips(int widthTwips, int heightTwips) override;
     bool IsEnabled() const override { return isEnabled(); }
@@ -98,6 +103,7 @@ public:
     Point ClientToScreen(Point p) const override;
     void SetCursorPos(Point screen) override;
     void InjectLeftButtonDown() override;
+    int WheelScrollLines() const override;
     void TrackMouseLeave() override;
     void MoveFocus(bool forward) override;
     void DoEvents() override;
@@ -118,6 +124,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -156,6 +163,7 @@ private:
     bool runMode_ = true;
     std::string instanceName_;
     std::string accessKeys_;
+    AccessibleAnnouncement announced_;
 };
 
 } // namespace platform

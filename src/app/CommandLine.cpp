@@ -1,0 +1,58 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace app {
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Quillmarrow turns a photograph into a pencil sketch.");
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument("FILE", "A BMP, JPEG, GIF or icon file to open at start-up.", "[FILE]");
+
+    CommandLine line;
+    const bool parsed = parser.parse(arguments);
+    // --help and --version answer even beside a mistake, as they do in most programs.
+    if (parser.isSet(help) || parser.isSet("help-all")) {
+        line.What = CommandLine::Action::Print;
+        line.Text = parser.helpText().toStdString();
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.What = CommandLine::Action::Print;
+        line.Text = "quillmarrow " QUILLMARROW_VERSION "\n";
+        return line;
+    }
+    const QString program
+        = arguments.isEmpty() ? QString("quillmarrow") : QFileInfo(arguments.first()).fileName();
+    auto fail = [&](const QString& reason) {
+        line.What = CommandLine::Action::Fail;
+        line.Text = (program + ": " + reason + "\nTry '" + program + " --help' for more information.\n")
+                        .toStdString();
+        return line;
+    };
+    if (!parsed)
+        return fail(parser.errorText());
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return fail("one FILE at most, not " + QString::number(files.size()));
+    if (files.isEmpty())
+        return line;
+    QString path = files.first();
+    if (path.startsWith("file:", Qt::CaseInsensitive)) {
+        const QUrl url(path);
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+            return fail("'" + path + "' is not a local file");
+        path = url.toLocalFile();
+    }
+    if (path.isEmpty())
+        return fail("the FILE named is empty");
+    line.File = QFileInfo(path).absoluteFilePath().toStdString();
+    return line;
+}
+
+} // namespace app

@@ -1,0 +1,70 @@
+// The conventions of a Linux desktop, added to the window's own behaviour: a picture file
+// dropped from a file manager opens as the open dialog would open it; the usual key
+// shortcuts; the mouse wheel over the panes; names for screen readers.
+#include "Quillmarrow_m.h"
+
+#include "FormWidgets.h"
+#include "PictureDrop.h"
+#include "ViewWheel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+#include <algorithm>
+#include <limits>
+
+namespace app {
+
+void Quillmarrow_m::WireDesktopConventions() {
+    // A drop during a run follows the rules of an open during a run (OpenPictureFile).
+    new PictureDrop(this, [this](const std::string& path) { OpenPictureFile(path); });
+
+    // The menu keeps its entries and texts: the shortcuts are the window's, and each takes the
+    // same path as its menu entry or button. Alt alone opens the menu bar through the style.
+    auto shortcut = [this](QKeySequence keys, std::function<void()> act) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, std::move(act));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { F_Open->trigger(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { F_Save_BMP->trigger(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { F_Save_JPG->trigger(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { cmd_End_Click(); });
+    shortcut(QKeySequence(Qt::Key_F10), [this] { menuBar()->setActiveAction(F_File->menuAction()); });
+
+    auto* wheel = new ViewWheel(
+        this, [this](int index, bool horizontal, int pixels) { P_Wheel(index, horizontal, pixels); });
+    for (int i = 0; i < 2; ++i) {
+        // The pane, the frame's inside around it and the frame's border alike.
+        wheel->WatchViewport(P[i], i);
+        wheel->WatchViewport(Pic_Base[i]->Inner(), i);
+        wheel->WatchViewport(Pic_Base[i], i);
+        wheel->WatchBar(HScrollbar[i].Host, i, true);
+        wheel->WatchBar(VScrollbar[i].Host, i, false);
+    }
+
+    // The self-drawn controls without a caption of their own, named for screen readers by
+    // what they belong to (the buttons read their captions).
+    VS_Stretch.Host->setAccessibleName("表示画像の縮小");
+    hsDif.Host->setAccessibleName("効果指数");
+    GradientProgressBar1.Host->setAccessibleName("進捗");
+    static const char* const sides[] = { "元画像", "変換結果" };
+    for (int i = 0; i < 2; ++i) {
+        HScrollbar[i].Host->setAccessibleName(QString(sides[i]) + "の横スクロール");
+        VScrollbar[i].Host->setAccessibleName(QString(sides[i]) + "の縦スクロール");
+    }
+}
+
+void Quillmarrow_m::P_Wheel(int index, bool horizontal, int pixels) {
+    const int i = index & 1;
+    Hosted<controls::ucScrollbar>& bar = horizontal ? HScrollbar[i] : VScrollbar[i];
+    if (bar.Host->isHidden())
+        return;
+    const std::int64_t value = static_cast<std::int64_t>(bar->Value()) + pixels;
+    bar->SetValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+}
+
+} // namespace app

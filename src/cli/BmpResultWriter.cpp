@@ -1,0 +1,80 @@
+#include "BmpResultWriter.h"
+
+#include "Color.h"
+#include "PictureFile.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace cli {
+
+BmpResultWriter::BmpResultWriter(int fd, bool positioned, int width, int height)
+    : fd_(fd)
+    , positioned_(positioned)
+    , width_(width)
+    , height_(height)
+    , stride_(static_cast<std::size_t>(platform::Bmp24Stride(width))) { }
+
+bool BmpResultWriter::Start() {
+    if (auto refusal = platform::Bmp24Refusal(width_, height_))
+        return Fail(refusal->Message);
+    const auto header = platform::Bmp24Header(width_, height_);
+    if (!WriteFully(fd_, header.data(), header.size(), positioned_ ? 0 : -1))
+        return FailWriting(errno);
+    if (positioned_) {
+        blockRows_
+            = static_cast<int>(std::clamp<std::size_t>((std::size_t { 1 } << 20) / stride_, 1, height_));
+        block_.assign(static_cast<std::size_t>(blockRows_) * stride_, 0); // the padding stays zero
+    } else {
+        bitStride_ = (static_cast<std::size_t>(width_) + 7) / 8;
+        bits_.assign(bitStride_ * static_cast<std::size_t>(height_), 0);
+    }
+    return true;
+}
+
+bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
+    const int y = nextRow_++;
+    if (!positioned_) {
+        unsigned char* bits = bits_.data() + static_cast<std::size_t>(y) * bitStride_;
+        for (int x = 0; x < width_; ++x)
+            bits[x >> 3] |= colours[x] == platform::White ? static_cast<unsigned char>(0x80u >> (x & 7)) : 0;
+        return true;
+    }
+    const int first = y / blockRows_ * blockRows_;
+    const int rows = std::min(blockRows_, height_ - first);
+    const int slot = rows - 1 - (y - first);
+    platform::PackBgrRow(colours, width_, block_.data() + static_cast<std::size_t>(slot) * stride_);
+    if (y != first + rows - 1)
+        return true;
+    // The block's bottom row is the one stored first.
+    const long long offset = static_cast<long long>(
+        platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_);
+    if (!WriteFully(fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, offset))
+        return FailWriting(errno);
+    return true;
+}
+
+bool BmpResultWriter::Finish() {
+    if (positioned_)
+        return true;
+    // Bottom row first, in batches of about a megabyte.
+    const int batchRows
+        = static_cast<int>(std::clamp<std::size_t>((std::size_t { 1 } << 20) / stride_, 1, height_));
+    std::vector<unsigned char> batch(static_cast<std::size_t>(batchRows) * stride_, 0);
+    for (int top = height_ - 1; top >= 0; top -= batchRows) {
+        const int rows = std::min(batchRows, top + 1);
+        for (int r = 0; r < rows; ++r) {
+            const unsigned char* bits = bits_.data() + static_cast<std::size_t>(top - r) * bitStride_;
+            unsigned char* out = batch.data() + static_cast<std::size_t>(r) * stride_;
+            for (int x = 0; x < width_; ++x) {
+                const unsigned char value = (bits[x >> 3] & (0x80u >> (x & 7))) != 0 ? 0xFF : 0x00;
+                out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
+            }
+        }
+        if (!WriteFully(fd_, batch.data(), static_cast<std::size_t>(rows) * stride_))
+            return FailWriting(errno);
+    }
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,119 @@
+#include "PngResultWriter.h"
+
+#include "Color.h"
+
+#include <cerrno>
+#include <csetjmp>
+
+#include <png.h>
+
+namespace cli {
+
+struct PngResultWriter::State {
+    int Fd;
+    int Width;
+    int Height;
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    std::vector<unsigned char> Row; // one bit per pixel, the first pixel in the top bit
+    std::vector<unsigned char> Out; // bytes on their way to the file
+    int WriteErrno = 0;
+    bool Failed = false;
+    std::string Reason;
+};
+
+namespace {
+
+constexpr std::size_t OutBufferBytes = 1 << 16;
+
+bool Flush(PngResultWriter::State& s) {
+    if (!s.Out.empty() && !WriteFully(s.Fd, s.Out.data(), s.Out.size())) {
+        s.WriteErrno = errno != 0 ? errno : EIO;
+        return false;
+    }
+    s.Out.clear();
+    return true;
+}
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto& s = *static_cast<PngResultWriter::State*>(png_get_io_ptr(png));
+    s.Out.insert(s.Out.end(), data, data + length);
+    if (s.Out.size() >= OutBufferBytes && !Flush(s))
+        png_error(png, "write failed");
+}
+
+void FlushData(png_structp) { }
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+    auto& s = *static_cast<PngResultWriter::State*>(png_get_error_ptr(png));
+    s.Reason = message;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) { }
+
+// Runs work, which calls into libpng, with the jump point for libpng's errors set in this
+// frame. work must hold nothing with a destructor, since an error leaves it by longjmp.
+template <class Work> bool Guarded(PngResultWriter::State& s, const Work& work) {
+    if (s.Failed)
+        return false;
+    if (setjmp(png_jmpbuf(s.Png)) != 0) {
+        s.Failed = true;
+        return false;
+    }
+    work();
+    return true;
+}
+
+} // namespace
+
+PngResultWriter::PngResultWriter(int fd, int width, int height)
+    : state_(std::make_unique<State>()) {
+    state_->Fd = fd;
+    state_->Width = width;
+    state_->Height = height;
+    state_->Row.resize((static_cast<std::size_t>(width) + 7) / 8);
+}
+
+PngResultWriter::~PngResultWriter() {
+    if (state_->Png != nullptr)
+        png_destroy_write_struct(&state_->Png, state_->Info != nullptr ? &state_->Info : nullptr);
+}
+
+bool PngResultWriter::Start() {
+    State& s = *state_;
+    s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
+    if (s.Png != nullptr)
+        s.Info = png_create_info_struct(s.Png);
+    if (s.Png == nullptr || s.Info == nullptr)
+        return Fail("There is not enough memory for the PNG encoder.");
+    const bool started = Guarded(s, [&] {
+        png_set_write_fn(s.Png, &s, WriteData, FlushData);
+        png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height), 1,
+            PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(s.Png, s.Info);
+    });
+    return started || EncoderFailure();
+}
+
+bool PngResultWriter::EncoderFailure() {
+    const State& s = *state_;
+    return s.WriteErrno != 0 ? FailWriting(s.WriteErrno) : Fail("The PNG encoder failed: " + s.Reason + ".");
+}
+
+bool PngResultWriter::WriteRow(const std::uint32_t* colours) {
+    State& s = *state_;
+    std::fill(s.Row.begin(), s.Row.end(), 0);
+    for (int x = 0; x < s.Width; ++x)
+        s.Row[x >> 3] |= colours[x] == platform::White ? static_cast<unsigned char>(0x80u >> (x & 7)) : 0;
+    return Guarded(s, [&] { png_write_row(s.Png, s.Row.data()); }) || EncoderFailure();
+}
+
+bool PngResultWriter::Finish() {
+    State& s = *state_;
+    if (!Guarded(s, [&] { png_write_end(s.Png, s.Info); }))
+        return EncoderFailure();
+    return Flush(s) || FailWriting(s.WriteErrno);
+}
+
+} // namespace cli

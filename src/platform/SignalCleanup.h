@@ -1,0 +1,38 @@
+// Files that must not outlive an interrupted process: a registry of paths that handlers for
+// SIGINT, SIGTERM and SIGHUP remove before the process ends by the same signal.
+//
+// The handlers only read the registry and unlink, both safe inside a signal handler. A path
+// is registered before its file is created and unregistered once the file is gone or has
+// been renamed to its destination, so an interruption at any moment leaves nothing behind.
+// Registration is thread-safe; at most RegistryCapacity paths are registered at once.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+inline constexpr int RegistryCapacity = 4096;
+
+// Installs the handlers, once per process (later calls do nothing). A signal whose action
+// is not the default one (ignored, as under nohup, or handled by the program) keeps it.
+// After removing the registered files a handler restores the default action and raises the
+// signal again, so the process ends as that signal would have ended it (a shell reports
+// 130, 143 or 129).
+void RemoveRegisteredFilesOnSignal();
+
+// A path registered with the handlers for as long as this object lives. Registered() is
+// false when the registry was full: the file is then not removed on a signal.
+class SignalRemovedPath {
+public:
+    explicit SignalRemovedPath(const std::string& path);
+    ~SignalRemovedPath();
+    SignalRemovedPath(const SignalRemovedPath&) = delete;
+    SignalRemovedPath& operator=(const SignalRemovedPath&) = delete;
+
+    bool Registered() const { return slot_ >= 0; }
+
+private:
+    int slot_ = -1;
+};
+
+} // namespace platform

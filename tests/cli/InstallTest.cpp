@@ -1,0 +1,77 @@
+// The install puts the companion's manual page and bash completion in their places; the page
+// reads without groff warnings, and both know every option --help lists.
+#include "CliOptions.h"
+
+#include "FileBytes.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The long options --help lists.
+QStringList HelpOptions() {
+    QStringList options;
+    auto matches = QRegularExpression("--[a-z][a-z-]+").globalMatch(QString::fromStdString(cli::UsageText()));
+    while (matches.hasNext())
+        options << matches.next().captured(0);
+    options.removeDuplicates();
+    return options;
+}
+
+QString Output(const QString& program, const QStringList& arguments, QString* errors = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(Install, ManualPageAndBashCompletion) {
+    QTemporaryDir prefix;
+    Output(QUILLMARROW_CMAKE_COMMAND, { "--install", QUILLMARROW_BUILD_DIR, "--prefix", prefix.path() });
+    const QString page = prefix.filePath("share/man/man1/quillmarrow-sketch.1");
+    const QString completion = prefix.filePath("share/bash-completion/completions/quillmarrow-sketch");
+    ASSERT_TRUE(QFile::exists(prefix.filePath("bin/quillmarrow-sketch")));
+    ASSERT_TRUE(QFile::exists(page));
+    ASSERT_TRUE(QFile::exists(completion));
+    EXPECT_EQ(Output(prefix.filePath("bin/quillmarrow-sketch"), { "--version" }), QString::fromStdString(cli::VersionText()));
+
+    const QStringList options = HelpOptions();
+    ASSERT_TRUE(options.contains("--quality") && options.contains("--out-dir")) << options.join(' ').toStdString();
+    const QString groff = QStandardPaths::findExecutable("groff");
+    if (!groff.isEmpty()) {
+        QString warnings;
+        const QString text = Output(groff, { "-man", "-Tutf8", "-ww", page }, &warnings);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+        // groff hyphenates with U+2010 only where asked; the options read as typed.
+        const QString plain = QString(text).remove(QRegularExpression(".\b"));
+        for (const QString& option : options)
+            EXPECT_TRUE(plain.contains(option) || plain.contains(QString(option).replace('-', QChar(0x2010))))
+                << "the manual page lacks " << option.toStdString();
+    }
+
+    // What bash offers after each of these words.
+    const QString script = "source '" + completion
+        + "'\n"
+          "offer() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _quillmarrow_sketch; echo \"${COMPREPLY[*]}\"; }\n"
+          "offer quillmarrow-sketch --\n"
+          "offer quillmarrow-sketch --pattern ''\n"
+          "offer quillmarrow-sketch --format = ''\n"
+          "offer quillmarrow-sketch --quality ''\n";
+    const QStringList lines = Output("bash", { "-c", script }).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    for (const QString& option : options)
+        EXPECT_TRUE(lines[0].split(' ').contains(option)) << "bash does not offer " << option.toStdString();
+    EXPECT_EQ(lines[1], "1 2");
+    EXPECT_EQ(lines[2], "bmp jpg png");
+    EXPECT_EQ(lines[3], "");
+}
+
+} // namespace

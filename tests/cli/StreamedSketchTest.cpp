@@ -1,0 +1,240 @@
+// A picture sketched while it is decoded gives exactly what the whole-picture route gives, and
+// both give the window's sketch, for every pattern, effect and reduction; the pictures that
+// cannot stream take the whole-picture route. Every output kind holds the same pixels: a PNG
+// decodes to the bitmap's, and a JPEG has the very bytes the converter makes from the bitmap.
+#include "CliTestSupport.h"
+#include "ConverterLibrary.h"
+#include "ExifOrientation.h"
+#include "PictureFile.h"
+#include "SketchJob.h"
+
+#include "FileBytes.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+namespace {
+
+using namespace clitest;
+using cli::OutputKind;
+using cli::SketchRoute;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
+
+// A JPEG whose EXIF data asks for a quarter turn clockwise (orientation 6), its block right
+// after the start-of-image marker.
+QByteArray TurnedJpeg(const QByteArray& jpeg) {
+    // Big-endian TIFF with one directory entry: Orientation (0x0112), SHORT, 1, value 6.
+    const QByteArray tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += static_cast<char>((payload.size() + 2) >> 8);
+    segment += static_cast<char>((payload.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// The data cut in the middle of its scans, closed by an end-of-image marker: complete by its
+// markers, damaged to the decoder.
+QByteArray CutShort(const QByteArray& jpeg) {
+    return jpeg.left(jpeg.size() * 3 / 5) + QByteArray("\xFF\xD9", 2);
+}
+
+const cli::SketchSettings AllSettings[]
+    = { { 1, 10, 100 }, { 2, 50, 100 }, { 1, 5, 33 }, { 2, 111, 70 }, { 1, 30, 10 }, { 2, 1, 100 } };
+
+std::string SettingsName(const cli::SketchSettings& s) {
+    return "pattern " + std::to_string(s.Pattern) + ", effect " + std::to_string(s.Effect) + ", reduce "
+        + std::to_string(s.Reduce);
+}
+
+struct PictureCase {
+    const char* Name; // a fixture in tests/data/pictures, or one made below
+    SketchRoute Route;
+};
+
+class StreamedSketch : public ::testing::TestWithParam<PictureCase> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        // Many bands of rows, and several blocks of bitmap rows.
+        const QImage large = PhotoLike(2000, 600);
+        WriteFileBytes(Made("large.jpg"), JpegOf(large, false).toStdString());
+        WriteFileBytes(Made("large-progressive.jpg"), JpegOf(large, true).toStdString());
+        WriteFileBytes(Made("turned.jpg"), TurnedJpeg(JpegOf(PhotoLike(41, 27), false)).toStdString());
+        // Pattern 1 compares only along a single row or column.
+        WriteFileBytes(Made("row.jpg"), JpegOf(PhotoLike(57, 1), false).toStdString());
+        WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::string Made(const std::string& name) {
+        return dir_->filePath(QString::fromStdString(name)).toStdString();
+    }
+    static std::string Picture(const std::string& name) {
+        const std::string fixture = std::string(QUILLMARROW_TEST_DATA) + "/pictures/" + name;
+        return QFile::exists(QString::fromStdString(fixture)) ? fixture : Made(name);
+    }
+
+    static QTemporaryDir* dir_;
+};
+
+QTemporaryDir* StreamedSketch::dir_ = nullptr;
+
+TEST_P(StreamedSketch, BothRoutesGiveTheWindowsSketch) {
+    const PictureCase c = GetParam();
+    const std::string input = Picture(c.Name);
+    const platform::PictureResult loaded = platform::LoadPicture(input);
+    ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+    QTemporaryDir out;
+    for (const cli::SketchSettings& settings : AllSettings) {
+        SCOPED_TRACE(SettingsName(settings));
+        const std::string streamed = out.filePath("streamed.bmp").toStdString();
+        const std::string whole = out.filePath("whole.bmp").toStdString();
+        std::remove(streamed.c_str());
+        std::remove(whole.c_str());
+        const cli::JobResult first = cli::RunSketchJob(Job(input, streamed, OutputKind::Bmp, settings));
+        cli::JobRequest wholeRequest = Job(input, whole, OutputKind::Bmp, settings);
+        wholeRequest.AllowStreaming = false;
+        const cli::JobResult second = cli::RunSketchJob(wholeRequest);
+        EXPECT_EQ(second.Route, SketchRoute::WholePicture);
+
+        const Surface reduced = ReferenceReduction(loaded.Image, settings.Reduce);
+        if (reduced.Width() == 0 || reduced.Height() == 0) {
+            EXPECT_FALSE(first.Ok);
+            EXPECT_EQ(first.Message, second.Message);
+            EXPECT_TRUE(Entries(out.path()).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(first.Route, c.Route);
+        ASSERT_TRUE(first.Ok) << first.Message;
+        ASSERT_TRUE(second.Ok) << second.Message;
+        const std::string bytes = ReadFileBytes(streamed);
+        EXPECT_TRUE(bytes == ReadFileBytes(whole)) << "the two routes' bitmaps differ";
+        const platform::PictureResult sketch = platform::LoadPicture(streamed);
+        ASSERT_TRUE(sketch.Ok()) << sketch.Message;
+        EXPECT_TRUE(SamePixels(sketch.Image, ReferenceSketch(reduced, settings.Pattern, settings.Effect)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
+    ::testing::Values(PictureCase { "plasma.jpg", SketchRoute::Streamed },
+        PictureCase { "plasma-422-progressive.jpg", SketchRoute::Streamed },
+        PictureCase { "plasma-444.jpg", SketchRoute::Streamed },
+        PictureCase { "grey.jpg", SketchRoute::Streamed }, PictureCase { "tiny.jpg", SketchRoute::Streamed },
+        PictureCase { "large.jpg", SketchRoute::Streamed },
+        PictureCase { "large-progressive.jpg", SketchRoute::Streamed },
+        PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
+        PictureCase { "cmyk.jpg", SketchRoute::WholePicture },
+        PictureCase { "turned.jpg", SketchRoute::WholePicture },
+        PictureCase { "tiny.gif", SketchRoute::WholePicture },
+        PictureCase { "tiny.bmp", SketchRoute::WholePicture },
+        PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture }),
+    [](const auto& info) {
+        std::string name;
+        for (const char* p = info.param.Name; *p != '\0'; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
+
+// libpng's reading of a PNG as 8-bit grey levels, row after row; empty when it fails.
+std::vector<std::vector<unsigned char>> DecodePng(const std::string& path, int& width, int& height) {
+    std::vector<std::vector<unsigned char>> rows;
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return rows;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return rows;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    for (int y = 0; y < height; ++y)
+        rows.emplace_back(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width,
+            pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * width);
+    return rows;
+}
+
+class ResultFiles : public ::testing::TestWithParam<bool> { };
+
+TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
+    const bool streamed = GetParam();
+    QTemporaryDir dir;
+    const std::string input = dir.filePath("photo.jpg").toStdString();
+    WriteFileBytes(input, JpegOf(PhotoLike(333, 251), false).toStdString());
+    const cli::SketchSettings settings { 1, 12, 100 };
+    auto run = [&](const char* name, OutputKind kind, int quality) {
+        cli::JobRequest request = Job(input, dir.filePath(name).toStdString(), kind, settings);
+        request.Output.Quality = quality;
+        request.AllowStreaming = streamed;
+        const cli::JobResult result = cli::RunSketchJob(request);
+        EXPECT_TRUE(result.Ok) << result.Message;
+        EXPECT_EQ(result.Route, streamed ? SketchRoute::Streamed : SketchRoute::WholePicture);
+        return dir.filePath(name).toStdString();
+    };
+    const std::string bmp = run("out.bmp", OutputKind::Bmp, 90);
+    const platform::PictureResult bitmap = platform::LoadPicture(bmp);
+    ASSERT_TRUE(bitmap.Ok()) << bitmap.Message;
+
+    int width = 0;
+    int height = 0;
+    const auto png = DecodePng(run("out.png", OutputKind::Png, 90), width, height);
+    ASSERT_EQ(width, bitmap.Image.Width());
+    ASSERT_EQ(height, bitmap.Image.Height());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(png[y][x] == 255 ? platform::White : platform::Black, bitmap.Image.GetPixel(x, y))
+                << x << "," << y;
+
+    // The window's JPEG save: the converter library from the result's bitmap.
+    for (int quality : { 90, 37 }) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        const std::string ours = run("out.jpg", OutputKind::Jpeg, quality);
+        const std::string converted = dir.filePath("converted.jpg").toStdString();
+        const auto result = platform::ConverterLibrary::Standard().Convert(bmp, converted, -1, quality, -1);
+        ASSERT_TRUE(result.Ok) << result.Message;
+        const std::string expected = ReadFileBytes(converted);
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_TRUE(ReadFileBytes(ours) == expected) << "the JPEG bytes differ from the converter's";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ResultFiles, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "Streamed" : "WholePicture"; });
+
+// Damage that only decoding finds fails as the picture loader words it, and no output is left.
+TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
+    QTemporaryDir dir;
+    const QImage picture = PhotoLike(640, 480);
+    const struct {
+        const char* Name;
+        QByteArray Data;
+    } cases[] = {
+        { "cut-baseline.jpg", CutShort(JpegOf(picture, false)) },
+        { "cut-progressive.jpg", CutShort(JpegOf(picture, true)) },
+        { "truncated.jpg", JpegOf(picture, false).left(20000) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string input = dir.filePath(c.Name).toStdString();
+        WriteFileBytes(input, c.Data.toStdString());
+        const platform::PictureResult loaded = platform::LoadPicture(input);
+        ASSERT_FALSE(loaded.Ok());
+        QTemporaryDir out;
+        const cli::JobResult result
+            = cli::RunSketchJob(Job(input, out.filePath("out.jpg").toStdString(), OutputKind::Jpeg));
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.File, input);
+        EXPECT_EQ(result.Message, loaded.Message);
+        EXPECT_TRUE(Entries(out.path()).isEmpty());
+    }
+}
+
+} // namespace
