@@ -2,62 +2,24 @@
 
 #include "ExifOrientation.h"
 #include "JpegCompleteness.h"
+#include "JpegErrors.h"
 #include "PictureFile.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
-#include <jerror.h>
 
 namespace platform {
 
 namespace {
 
-// libjpeg's fatal errors leave through error_exit, which jumps back to the call that started
-// the work; nothing with a destructor lives between those points. As in the picture loader,
-// warnings that mean the data stops before the picture does count as damage.
-struct ErrorManager {
-    jpeg_error_mgr Base;
-    std::jmp_buf Jump;
-    char Text[JMSG_LENGTH_MAX];
-    bool EndedEarly;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr info) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    errors->Base.format_message(info, errors->Text);
-    std::longjmp(errors->Jump, 1);
-}
-
-void EmitMessage(j_common_ptr info, int level) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    if (level >= 0)
-        return;
-    const int code = errors->Base.msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
-        if (!errors->EndedEarly)
-            errors->Base.format_message(info, errors->Text);
-        errors->EndedEarly = true;
-    }
-    errors->Base.num_warnings++;
-}
-
 bool StartsAsJpeg(const unsigned char* data, std::size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
-
-bool WithinLimits(std::int64_t width, std::int64_t height) {
-    return width <= MaxPictureSide && height <= MaxPictureSide && width * height <= MaxPicturePixels;
 }
 
 } // namespace
 
 struct JpegBandReader::State {
     jpeg_decompress_struct Info {};
-    ErrorManager Errors {};
+    JpegErrorManager Errors {};
     const unsigned char* Data = nullptr;
     std::size_t Size = 0;
     bool Created = false;
@@ -80,9 +42,7 @@ bool JpegBandReader::Start() {
     State& s = *state_;
     if (!StartsAsJpeg(s.Data, s.Size) || JpegExifOrientation(s.Data, s.Size) != 1)
         return false;
-    s.Info.err = jpeg_std_error(&s.Errors.Base);
-    s.Errors.Base.error_exit = ErrorExit;
-    s.Errors.Base.emit_message = EmitMessage;
+    UseJpegErrorManager(s.Info, s.Errors);
     if (setjmp(s.Errors.Jump) != 0)
         return false;
     jpeg_create_decompress(&s.Info);
@@ -92,7 +52,7 @@ bool JpegBandReader::Start() {
     const J_COLOR_SPACE space = s.Info.jpeg_color_space;
     if (space != JCS_YCbCr && space != JCS_RGB && space != JCS_GRAYSCALE)
         return false;
-    if (!WithinLimits(s.Info.image_width, s.Info.image_height) || !JpegIsComplete(s.Data, s.Size))
+    if (!PictureWithinLimits(s.Info.image_width, s.Info.image_height) || !JpegIsComplete(s.Data, s.Size))
         return false;
     s.Info.out_color_space = JCS_EXT_RGBX;
     // A progressive picture is decoded whole here, before the first row; damage found there

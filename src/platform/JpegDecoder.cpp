@@ -1,11 +1,10 @@
 #include "JpegDecoder.h"
 
 #include "BackgroundPrefault.h"
+#include "JpegErrors.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,43 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
-#include <jerror.h>
-
 namespace platform {
 
 namespace {
-
-// libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the
-// call that started the work. Nothing with a destructor lives between those points.
-struct ErrorManager {
-    jpeg_error_mgr Base;
-    std::jmp_buf Jump;
-    char Text[JMSG_LENGTH_MAX];
-    bool EndedEarly;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr info) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    errors->Base.format_message(info, errors->Text);
-    std::longjmp(errors->Jump, 1);
-}
-
-// Warnings are not printed. Those that mean the data stops before the picture does count as
-// damage: libjpeg goes on with grey in place of the missing part.
-void EmitMessage(j_common_ptr info, int level) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    if (level >= 0)
-        return; // trace messages
-    const int code = errors->Base.msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
-        if (!errors->EndedEarly)
-            errors->Base.format_message(info, errors->Text);
-        errors->EndedEarly = true;
-    }
-    errors->Base.num_warnings++;
-}
 
 // Stores a row as libjpeg gives it (R, G, B, 0xFF) as the surface's words (the fourth byte
 // cleared), where possible with stores that bypass the cache: the surface is far bigger than the
@@ -79,7 +44,7 @@ void FinishStores() {
 
 struct JpegDecoder::State {
     jpeg_decompress_struct Info {};
-    ErrorManager Errors {};
+    JpegErrorManager Errors {};
     const unsigned char* Data;
     std::size_t Size;
     bool Created = false;
@@ -100,9 +65,7 @@ JpegDecoder::~JpegDecoder() {
 
 bool JpegDecoder::ReadHeader() {
     State& s = *state_;
-    s.Info.err = jpeg_std_error(&s.Errors.Base);
-    s.Errors.Base.error_exit = ErrorExit;
-    s.Errors.Base.emit_message = EmitMessage;
+    UseJpegErrorManager(s.Info, s.Errors);
     if (setjmp(s.Errors.Jump) != 0) {
         s.Message = s.Errors.Text;
         return false;

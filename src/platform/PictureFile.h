@@ -26,6 +26,11 @@ inline constexpr int MaxPictureSide = 32767;
 inline constexpr std::int64_t MaxPicturePixels = 100'000'000;
 inline constexpr std::int64_t MaxPictureFileBytes = std::int64_t { 1 } << 30;
 
+// Whether a picture of width x height pixels is within the limits above.
+inline bool PictureWithinLimits(std::int64_t width, std::int64_t height) {
+    return width <= MaxPictureSide && height <= MaxPictureSide && width * height <= MaxPicturePixels;
+}
+
 enum class PictureError {
     None,
     FileMissing, // no such file (or a folder on the way does not exist)

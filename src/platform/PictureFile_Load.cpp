@@ -161,10 +161,6 @@ PictureResult Fail(PictureError error, std::string message) {
     return result;
 }
 
-bool WithinLimits(std::int64_t width, std::int64_t height) {
-    return width <= MaxPictureSide && height <= MaxPictureSide && width * height <= MaxPicturePixels;
-}
-
 PictureResult TooLarge(std::int64_t width, std::int64_t height) {
     return Fail(PictureError::TooLarge,
         "The picture is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most "
@@ -304,7 +300,7 @@ PictureResult LoadPictureData(const QByteArray& data, Color background) {
         // Headers libjpeg cannot read, and kinds it is not asked to decode here, go to Qt's
         // reader below, which gives its own verdict.
         if (decoder.ReadHeader()) {
-            if (!WithinLimits(decoder.Width(), decoder.Height()))
+            if (!PictureWithinLimits(decoder.Width(), decoder.Height()))
                 return TooLarge(decoder.Width(), decoder.Height());
             if (decoder.Handles()) {
                 if (!JpegIsComplete(data))
@@ -348,7 +344,7 @@ PictureResult LoadPictureData(const QByteArray& data, Color background) {
 
     if (kind == Kind::Bmp) {
         if (const auto header = ReadBmpHeader(data)) {
-            if (!WithinLimits(header->Width, header->Height))
+            if (!PictureWithinLimits(header->Width, header->Height))
                 return TooLarge(header->Width, header->Height);
             if (!BmpRowsFit(*header, data.size()))
                 return Fail(
@@ -357,10 +353,10 @@ PictureResult LoadPictureData(const QByteArray& data, Color background) {
     }
     // Qt draws a GIF's frames on a canvas of the logical screen's size, which it allocates
     // before decoding and does not report as the picture's size.
-    if (kind == Kind::Gif && data.size() >= 10 && !WithinLimits(U16(data, 6), U16(data, 8)))
+    if (kind == Kind::Gif && data.size() >= 10 && !PictureWithinLimits(U16(data, 6), U16(data, 8)))
         return TooLarge(U16(data, 6), U16(data, 8));
     const QSize claimed = reader.size();
-    if (claimed.isValid() && !WithinLimits(claimed.width(), claimed.height()))
+    if (claimed.isValid() && !PictureWithinLimits(claimed.width(), claimed.height()))
         return TooLarge(claimed.width(), claimed.height());
     if (kind == Kind::Jpeg && !JpegIsComplete(data))
         return Fail(PictureError::Damaged, "The JPEG file is incomplete or damaged: its data ends early.");
@@ -372,7 +368,7 @@ PictureResult LoadPictureData(const QByteArray& data, Color background) {
         return Fail(PictureError::Damaged,
             "The " + kindName + " file is damaged: " + reader.errorString().toStdString() + ".");
     }
-    if (!WithinLimits(image.width(), image.height()))
+    if (!PictureWithinLimits(image.width(), image.height()))
         return TooLarge(image.width(), image.height());
 
     CopyIntoSurface(image, result.Image, background);
