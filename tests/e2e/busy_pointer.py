@@ -218,11 +218,7 @@ def run(args, work):
             code = window.close_by_close_box()
             check(code == 0, f"the program ended with code {code}")
         except BaseException:
-            try:
-                session.grab().save_png(os.path.join(work, "failure.png"))
-                print(f"screen at the failure: {os.path.join(work, 'failure.png')}", file=sys.stderr)
-            except Exception as error:  # the screen itself may be what failed
-                print(f"no screenshot of the failure: {error}", file=sys.stderr)
+            session.save_failure_screenshot(work)
             raise
         finally:
             if process.poll() is None:

@@ -487,11 +487,7 @@ def main():
             try:
                 run(args, work, session, bus, python)
             except BaseException:
-                try:
-                    session.grab().save_png(os.path.join(work, "failure.png"))
-                    print(f"screen at the failure: {os.path.join(work, 'failure.png')}", file=sys.stderr)
-                except Exception as error:
-                    print(f"no screenshot of the failure: {error}", file=sys.stderr)
+                session.save_failure_screenshot(work)
                 raise
             finally:
                 bus.close()

@@ -296,11 +296,7 @@ def run_program(args, session, work, picture, screenshots):
 
         end_with_a_tap_on_the_inactive_window(session, work, program, env, user)
     except BaseException:
-        try:
-            session.grab().save_png(os.path.join(work, "failure.png"))
-            print(f"screen at the failure: {os.path.join(work, 'failure.png')}", file=sys.stderr)
-        except Exception as error:  # the screen itself may be what failed
-            print(f"no screenshot of the failure: {error}", file=sys.stderr)
+        session.save_failure_screenshot(work)
         raise
     finally:
         if process.poll() is None:

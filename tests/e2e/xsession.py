@@ -17,6 +17,7 @@ import ctypes.util
 import os
 import struct
 import subprocess
+import sys
 import time
 import zlib
 
@@ -531,6 +532,16 @@ class XSession:
             rgb[out + 1 : out + width * 3 : 3] = line[1::4]
             rgb[out + 2 : out + width * 3 : 3] = line[0::4]
         return Image(width, height, bytes(rgb))
+
+    def save_failure_screenshot(self, folder):
+        """Saves the screen as folder/failure.png and says where; never raises, since the
+        screen itself may be what failed."""
+        path = os.path.join(folder, "failure.png")
+        try:
+            self.grab().save_png(path)
+            print(f"screen at the failure: {path}", file=sys.stderr)
+        except Exception as error:
+            print(f"no screenshot of the failure: {error}", file=sys.stderr)
 
     def wait_for_pixels(self, rect, condition, timeout=30.0, what="the screen to change"):
         """Polls the rectangle until condition(image) holds; returns that image."""
