@@ -91,7 +91,9 @@ def watch_pointer(display):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     start = time.monotonic()
     last = None
-    print("ready", flush=True)
+    # "ready" follows the first sample, so that the step's first picture is the pointer as it
+    # was before the step, however late a busy machine lets the watcher start.
+    announced = False
     while True:
         image = xfixes.XFixesGetCursorImage(dpy)
         if image:
@@ -103,6 +105,9 @@ def watch_pointer(display):
             if (name, picture) != last:
                 print(f"{time.monotonic() - start:.3f}\t{name}\t{picture}", flush=True)
                 last = (name, picture)
+        if not announced:
+            print("ready", flush=True)
+            announced = True
         time.sleep(0.002)
 
 
@@ -115,15 +120,20 @@ class PointerWatch:
             stdout=subprocess.PIPE,
             text=True,
         )
-        ready = self._process.stdout.readline().strip()
-        check(ready == "ready", f"the pointer cannot be watched: {ready or 'the watcher ended'}")
+        self._early = []
+        while True:
+            line = self._process.stdout.readline()
+            if line.strip() == "ready":
+                break
+            check(line.count("\t") == 2, f"the pointer cannot be watched: {line.strip() or 'the watcher ended'}")
+            self._early.append(line.rstrip("\n"))
 
     def stop(self):
         """The (name, picture) pairs seen, in order."""
         self._process.terminate()
         out, _ = self._process.communicate(timeout=30)
         seen = []
-        for line in out.splitlines():
+        for line in self._early + out.splitlines():
             parts = line.split("\t")
             if len(parts) == 3:
                 seen.append((parts[1], parts[2]))
