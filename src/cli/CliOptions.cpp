@@ -51,21 +51,44 @@ ParseResult Usage(std::string message) {
     return { std::nullopt, std::move(message) };
 }
 
-// The parser's failures are an unknown option, a value option at the very end, or a flag
-// given a value; each is told in the words the program has always used.
-std::string ParseFailure(const QCommandLineParser& parser, const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--")
+// QCommandLineParser fails on an unknown option, on a value option at the very end, and on a
+// flag given a value ("--help=yes", "-h=1"). Its own messages are in other words, so the
+// arguments are walked again, the way it reads them, to name the one at fault. Every name here
+// may be all dashes ("---", "--=x", "-=x"): nothing is cut from it past its end.
+std::string ParseFailure(const QCommandLineParser& parser, const QList<QCommandLineOption>& options,
+    const std::vector<std::string>& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    auto isUnknown = [&](const std::string& bare) { return unknown.contains(FromBytes(bare)); };
+    auto takesValue = [&](const std::string& bare) {
+        return std::any_of(options.begin(), options.end(), [&](const QCommandLineOption& option) {
+            return option.names().contains(FromBytes(bare)) && !option.valueName().isEmpty();
+        });
+    };
+    for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+        if (*argument == "--")
             break;
-        if (argument.size() < 2 || argument[0] != '-')
+        if (argument->size() < 2 || argument->front() != '-')
             continue;
-        const std::string name = argument.substr(0, argument.find('='));
-        const std::string bare = name.substr(name.find_first_not_of('-'));
-        if (name.starts_with("--") ? parser.unknownOptionNames().contains(FromBytes(bare))
-                                   : parser.unknownOptionNames().contains(FromBytes(bare.substr(0, 1))))
-            return "unknown option " + name;
-        if (name != argument && (name == "--help" || name == "--version"))
-            return name + " takes no value";
+        const std::size_t equals = argument->find('=');
+        const std::string name = argument->substr(0, equals);
+        // A name of dashes alone is shown with what follows it, so that the message names something.
+        const std::string shown = name.find_first_not_of('-') == std::string::npos ? *argument : name;
+        if (name.starts_with("--")) {
+            const std::string bare = name.substr(2);
+            if (isUnknown(bare))
+                return "unknown option " + shown;
+            if (!takesValue(bare) && equals != std::string::npos)
+                return name + " takes no value";
+            if (takesValue(bare) && equals == std::string::npos && std::next(argument) != arguments.end())
+                ++argument; // the next argument is the value, whatever it looks like
+            continue;
+        }
+        // One dash: a run of one-letter options, all of them flags, so the parser reads every letter.
+        for (std::size_t i = 1; i < name.size(); ++i)
+            if (isUnknown(name.substr(i, 1)))
+                return "unknown option " + shown;
+        if (equals != std::string::npos)
+            return equals == 1 ? "unknown option " + shown : name + " takes no value";
     }
     return arguments.back() + " needs a value";
 }
@@ -102,14 +125,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const QCommandLineOption format("format", {}, "KIND");
     const QCommandLineOption jobs("jobs", {}, "N");
     const QCommandLineOption outDir("out-dir", {}, "DIR");
+    const QList<QCommandLineOption> all { help, version, pattern, effect, reduce, quality, format, jobs,
+        outDir };
     QCommandLineParser parser;
-    parser.addOptions({ help, version, pattern, effect, reduce, quality, format, jobs, outDir });
+    parser.addOptions(all);
 
     QStringList list { "quillmarrow-sketch" }; // the parser skips the program's name
     for (const std::string& argument : arguments)
         list << FromBytes(argument);
     if (!parser.parse(list))
-        return Usage(ParseFailure(parser, arguments));
+        return Usage(ParseFailure(parser, all, arguments));
 
     CliOptions options;
     options.Help = parser.isSet(help);

@@ -119,6 +119,11 @@ TEST(CommandLine, UsageErrors) {
         { "--format", "jpg", "in.jpg", "out.jpg" },
         { "--out-dir", "d", "a.jpg", "-" },
         { "--help=yes" },
+        // Names of dashes alone, with and without a value.
+        { "---", "a.jpg", "b.bmp" },
+        { "--=x", "a.jpg", "b.bmp" },
+        { "-=x", "a.jpg", "b.bmp" },
+        { "-=", "a.jpg", "b.bmp" },
     };
     for (const auto& arguments : cases) {
         std::string joined;
@@ -143,6 +148,14 @@ TEST(CommandLine, UsageMessagesSayWhatIsWrong) {
         { { "in.jpg" }, "INPUT and OUTPUT are needed" },
         { { "--jobs", "2", "in.jpg", "out.bmp" }, "--jobs goes with --out-dir" },
         { { "in.jpg", "out.tif" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out.tif" },
+        { { "---", "a.jpg", "b.bmp" }, "unknown option ---" },
+        { { "--=x", "a.jpg", "b.bmp" }, "unknown option --=x" },
+        { { "-=x", "a.jpg", "b.bmp" }, "unknown option -=x" },
+        { { "-hx", "a.jpg", "b.bmp" }, "unknown option -hx" },
+        { { "-h=x", "a.jpg", "b.bmp" }, "-h takes no value" },
+        { { "--h=x", "a.jpg", "b.bmp" }, "--h takes no value" },
+        // A value that looks like an option is the value: the fault is further on.
+        { { "--out-dir", "-h=x", "--colour", "a.jpg" }, "unknown option --colour" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message);

@@ -113,6 +113,7 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
     EXPECT_TRUE(version.Out.startsWith("quillmarrow-sketch "));
 
     for (const QStringList& usage : { QStringList {}, QStringList { "--pattern", "3", "a.bmp", "b.bmp" },
+             QStringList { "---", "a.jpg", "b.bmp" },
              QStringList { QString::fromStdString(input_), QString::fromStdString(Path("out.tif")) } }) {
         SCOPED_TRACE(usage.join(' ').toStdString());
         auto run = RunProgram(usage);
