@@ -1,11 +1,10 @@
 #include "SignalCleanup.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
+#include <cstdint>
 #include <mutex>
 #include <unistd.h>
 
@@ -15,30 +14,56 @@ namespace {
 
 enum SlotState : int { Free = 0, Claimed = 1, Armed = 2 };
 
-// A slot's buffer is written only while the slot is Claimed and is never freed: a handler
-// that saw the slot Armed may still be reading it on another thread. Buffers hold any path
-// the system accepts (PATH_MAX); a longer one gets a new buffer, and the old one is left
-// alone for that reason.
+// A slot is claimed by one thread at a time, which writes its path while the slot's Sequence
+// is odd. A handler may run on any thread at any moment, even between another thread's free
+// and claim of the same slot, so it reads a path only as a copy that it keeps when Sequence
+// was even and unchanged around the copy (a sequence lock whose reader never waits). The
+// bytes are read and written as relaxed atomics, so that even a torn copy is no data race.
+//
+// A buffer holds any path the system accepts (PATH_MAX with its NUL); it is allocated at the
+// slot's first claim and never freed, since a handler may be copying from it.
 struct Slot {
     std::atomic<int> State { Free };
+    std::atomic<std::uint32_t> Sequence { 0 };
     std::atomic<char*> Path { nullptr };
-    std::size_t Capacity = 0;
 };
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<char*>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free
+        && std::atomic<char*>::is_always_lock_free && std::atomic_ref<char>::is_always_lock_free,
     "the handlers read the registry without locks");
+
+constexpr std::size_t PathCapacity = PATH_MAX;
 
 Slot registry[RegistryCapacity];
 
 constexpr int HandledSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
-void RemoveAndReraise(int signalNumber) {
-    for (Slot& slot : registry) {
-        if (slot.State.load(std::memory_order_acquire) != Armed)
-            continue;
-        if (const char* path = slot.Path.load(std::memory_order_acquire))
-            unlink(path);
+// Copies slot's path into copy when it is Armed and no thread writes it meanwhile.
+bool CopyArmedPath(Slot& slot, char (&copy)[PathCapacity]) {
+    const std::uint32_t before = slot.Sequence.load(std::memory_order_acquire);
+    if ((before & 1) != 0 || slot.State.load(std::memory_order_acquire) != Armed)
+        return false;
+    char* path = slot.Path.load(std::memory_order_acquire);
+    if (path == nullptr)
+        return false;
+    std::size_t length = 0;
+    while (length < PathCapacity) {
+        copy[length] = std::atomic_ref<char>(path[length]).load(std::memory_order_relaxed);
+        if (copy[length] == '\0')
+            break;
+        ++length;
     }
+    // The copy's loads stay before the second look at the sequence.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (slot.Sequence.load(std::memory_order_relaxed) != before || length == PathCapacity)
+        return false;
+    return slot.State.load(std::memory_order_acquire) == Armed;
+}
+
+void RemoveAndReraise(int signalNumber) {
+    const int savedErrno = errno;
+    ForEachRegisteredPath([](const char* path) { unlink(path); });
+    errno = savedErrno;
     struct sigaction standard { };
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -48,6 +73,14 @@ void RemoveAndReraise(int signalNumber) {
 }
 
 } // namespace
+
+void ForEachRegisteredPath(void (*visit)(const char* path)) {
+    for (Slot& slot : registry) {
+        char copy[PathCapacity];
+        if (CopyArmedPath(slot, copy))
+            visit(copy);
+    }
+}
 
 void RemoveRegisteredFilesOnSignal() {
     static std::once_flag once;
@@ -69,17 +102,25 @@ void RemoveRegisteredFilesOnSignal() {
 }
 
 SignalRemovedPath::SignalRemovedPath(const std::string& path) {
+    if (path.size() >= PathCapacity)
+        return; // no such file can be created, so none is left behind
     for (int i = 0; i < RegistryCapacity; ++i) {
         Slot& slot = registry[i];
         int expected = Free;
         if (!slot.State.compare_exchange_strong(expected, Claimed, std::memory_order_acq_rel))
             continue;
-        if (slot.Capacity < path.size() + 1) {
-            const std::size_t capacity = std::max<std::size_t>(PATH_MAX, path.size() + 1);
-            slot.Path.store(new char[capacity], std::memory_order_release);
-            slot.Capacity = capacity;
+        char* buffer = slot.Path.load(std::memory_order_relaxed);
+        if (buffer == nullptr) {
+            buffer = new char[PathCapacity]();
+            slot.Path.store(buffer, std::memory_order_release);
         }
-        std::memcpy(slot.Path.load(std::memory_order_relaxed), path.c_str(), path.size() + 1);
+        // Odd while the bytes change; the fence keeps the bytes' stores after it.
+        const std::uint32_t sequence = slot.Sequence.load(std::memory_order_relaxed);
+        slot.Sequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (std::size_t k = 0; k <= path.size(); ++k)
+            std::atomic_ref<char>(buffer[k]).store(path.c_str()[k], std::memory_order_relaxed);
+        slot.Sequence.store(sequence + 2, std::memory_order_release);
         slot.State.store(Armed, std::memory_order_release);
         slot_ = i;
         return;

@@ -1,9 +1,10 @@
 // Files that must not outlive an interrupted process: a registry of paths that handlers for
 // SIGINT, SIGTERM and SIGHUP remove before the process ends by the same signal.
 //
-// The handlers only read the registry and unlink, both safe inside a signal handler. A path
-// is registered before its file is created and unregistered once the file is gone or has
-// been renamed to its destination, so an interruption at any moment leaves nothing behind.
+// The handlers only read the registry, without locks, and unlink, both safe inside a signal
+// handler; they act on no path that another thread is writing at that moment. A path is
+// registered before its file is created and unregistered once the file is gone or has been
+// renamed to its destination, so an interruption at any moment leaves nothing behind.
 // Registration is thread-safe; at most RegistryCapacity paths are registered at once.
 #pragma once
 
@@ -20,8 +21,14 @@ inline constexpr int RegistryCapacity = 4096;
 // 130, 143 or 129).
 void RemoveRegisteredFilesOnSignal();
 
+// Calls visit with a copy of each registered path, as the handlers do before unlinking it:
+// a path that a thread is registering or unregistering meanwhile is skipped, never read in
+// part. Safe inside a signal handler when visit is.
+void ForEachRegisteredPath(void (*visit)(const char* path));
+
 // A path registered with the handlers for as long as this object lives. Registered() is
-// false when the registry was full: the file is then not removed on a signal.
+// false when the registry was full, or the path is too long for the system (PATH_MAX) to
+// create: the file is then not removed on a signal.
 class SignalRemovedPath {
 public:
     explicit SignalRemovedPath(const std::string& path);

@@ -4,6 +4,7 @@
 #include "CliTestSupport.h"
 
 #include "ChildProcess.h"
+#include "EndingSignals.h"
 #include "FileBytes.h"
 
 #include <QTemporaryDir>
@@ -18,12 +19,7 @@ namespace {
 
 using namespace clitest;
 
-struct SignalCase {
-    int Signal;
-    const char* Name;
-};
-
-class Interrupted : public ::testing::TestWithParam<SignalCase> {
+class Interrupted : public ::testing::TestWithParam<test_support::SignalCase> {
 protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
@@ -42,7 +38,7 @@ protected:
 QTemporaryDir* Interrupted::dir_ = nullptr;
 
 TEST_P(Interrupted, LeavesNothingBehind) {
-    const SignalCase c = GetParam();
+    const test_support::SignalCase c = GetParam();
     QTemporaryDir work;
     ASSERT_TRUE(QDir(work.path()).mkdir("out"));
     ASSERT_TRUE(QDir(work.path()).mkdir("tmp"));
@@ -71,9 +67,6 @@ TEST_P(Interrupted, LeavesNothingBehind) {
     EXPECT_TRUE(Entries(work.filePath("tmp")).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
-    ::testing::Values(SignalCase { SIGINT, "Interrupt" }, SignalCase { SIGTERM, "Terminate" },
-        SignalCase { SIGHUP, "HangUp" }),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, test_support::EndingSignals, test_support::SignalCaseName);
 
 } // namespace

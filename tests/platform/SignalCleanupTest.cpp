@@ -1,6 +1,9 @@
 // Ended by SIGINT, SIGTERM or SIGHUP, a process leaves none of its registered temporary
 // files, and ends by that signal as it would have without the clean-up.
 #include "ChildProcess.h"
+#include "EndingSignals.h"
+
+#include "SignalCleanup.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,20 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
-struct SignalCase {
-    int Signal;
-    const char* Name;
-};
-
-class SignalCleanup : public ::testing::TestWithParam<SignalCase> { };
+class SignalCleanup : public ::testing::TestWithParam<test_support::SignalCase> { };
 
 TEST_P(SignalCleanup, RemovesTheFilesAndEndsByTheSignal) {
-    const SignalCase c = GetParam();
+    const test_support::SignalCase c = GetParam();
     QTemporaryDir dir;
     const std::string temp = dir.filePath("tmp").toStdString();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp)));
@@ -44,10 +46,7 @@ TEST_P(SignalCleanup, RemovesTheFilesAndEndsByTheSignal) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(beside)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalCleanup,
-    ::testing::Values(SignalCase { SIGINT, "Interrupt" }, SignalCase { SIGTERM, "Terminate" },
-        SignalCase { SIGHUP, "HangUp" }),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalCleanup, test_support::EndingSignals, test_support::SignalCaseName);
 
 TEST(SignalCleanupIgnored, ASignalTheProcessIgnoresStaysIgnored) {
     QTemporaryDir dir;
@@ -68,6 +67,50 @@ TEST(SignalCleanupIgnored, ASignalTheProcessIgnoresStaysIgnored) {
     const int status = test_support::WaitForChild(child.Pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(beside)));
+}
+
+// Registered paths of one length, each one letter repeated, so that a path read while
+// another is written over it shows as a mix of letters.
+constexpr const char* ChurnPrefix = "/nonexistent/quillmarrow-churn/";
+constexpr std::size_t ChurnLetters = 3000;
+std::atomic<long> wholePaths { 0 };
+std::atomic<long> mixedPaths { 0 };
+
+void CheckWhole(const char* path) {
+    const std::size_t prefix = std::strlen(ChurnPrefix);
+    if (std::strncmp(path, ChurnPrefix, prefix) != 0)
+        return; // registered by something else in this process
+    const char* letters = path + prefix;
+    const bool whole = std::strlen(letters) == ChurnLetters
+        && std::all_of(letters, letters + ChurnLetters, [&](char c) { return c == letters[0]; });
+    ++(whole ? wholePaths : mixedPaths);
+}
+
+// Threads register and unregister their paths over the same few slots while a handler's sweep
+// runs beside them, as a signal may arrive on any thread: it sees registered paths whole, or
+// not at all.
+TEST(SignalCleanupRegistry, TheSweepNeverSeesAPathBeingWritten) {
+    constexpr int Writers = 3;
+    constexpr int Sweeps = 3000;
+    std::atomic<int> sweeps { 0 };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Writers; ++t)
+        writers.emplace_back([t, &sweeps] {
+            const std::string paths[]
+                = { ChurnPrefix + std::string(ChurnLetters, static_cast<char>('a' + 2 * t)),
+                      ChurnPrefix + std::string(ChurnLetters, static_cast<char>('b' + 2 * t)) };
+            for (int i = 0; sweeps.load() < Sweeps; ++i) {
+                platform::SignalRemovedPath registered(paths[i % 2]);
+                std::this_thread::yield(); // registered for a moment, as a file being written is
+            }
+        });
+    for (; sweeps.load() < Sweeps; ++sweeps)
+        platform::ForEachRegisteredPath(CheckWhole);
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(mixedPaths.load(), 0) << "paths seen in part: " << mixedPaths.load() << " of "
+                                    << mixedPaths.load() + wholePaths.load();
+    EXPECT_GT(wholePaths.load(), 0) << "the sweep never met a registered path";
 }
 
 } // namespace
