@@ -23,9 +23,11 @@ public:
     ~ProgressLine();
 
     // Draws done out of total (0..total), at most about 20 times a second, and always the end.
-    // label (a file name, say) is cut at its start to what the width leaves.
+    // label (a file name, say) is shown as PrintableText shows it, cut at its start to what the
+    // width leaves.
     void Show(long long done, long long total, const std::string& label);
-    // Prints one full line (a failure), above the bar.
+    // Prints one full line (a failure), above the bar; when the bar is drawn (on a terminal),
+    // as PrintableText shows it.
     void Print(const std::string& line);
     // Removes the bar.
     void Finish();
@@ -41,12 +43,5 @@ private:
     std::string last_;
     std::chrono::steady_clock::time_point lastDraw_ {};
 };
-
-// The columns a UTF-8 text takes on a terminal: one per character, two for the wide ones
-// of East Asian scripts (the window's Japanese texts among them).
-int DisplayWidth(const std::string& text);
-// text cut to at most `columns` columns: whole when it fits, else "..." and as much of its
-// end as fits (a file name's end says most); empty when not even that fits.
-std::string CutToWidth(const std::string& text, int columns);
 
 } // namespace cli
