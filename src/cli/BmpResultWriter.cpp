@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "PictureFile.h"
+#include "WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,7 @@ bool BmpResultWriter::Start() {
     if (auto refusal = platform::Bmp24Refusal(width_, height_))
         return Fail(refusal->Message);
     const auto header = platform::Bmp24Header(width_, height_);
-    if (!WriteFully(fd_, header.data(), header.size(), positioned_ ? 0 : -1))
+    if (!platform::WriteAll(fd_, header.data(), header.size(), positioned_ ? 0 : -1))
         return FailWriting(errno);
     if (positioned_) {
         blockRows_
@@ -49,7 +50,7 @@ bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     // The block's bottom row is the one stored first.
     const long long offset = static_cast<long long>(
         platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_);
-    if (!WriteFully(fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, offset))
+    if (!platform::WriteAll(fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, offset))
         return FailWriting(errno);
     return true;
 }
@@ -71,7 +72,7 @@ bool BmpResultWriter::Finish() {
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
             }
         }
-        if (!WriteFully(fd_, batch.data(), static_cast<std::size_t>(rows) * stride_))
+        if (!platform::WriteAll(fd_, batch.data(), static_cast<std::size_t>(rows) * stride_))
             return FailWriting(errno);
     }
     return true;

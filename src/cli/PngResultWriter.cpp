@@ -1,6 +1,7 @@
 #include "PngResultWriter.h"
 
 #include "Color.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -27,7 +28,7 @@ namespace {
 constexpr std::size_t OutBufferBytes = 1 << 16;
 
 bool Flush(PngResultWriter::State& s) {
-    if (!s.Out.empty() && !WriteFully(s.Fd, s.Out.data(), s.Out.size())) {
+    if (!s.Out.empty() && !platform::WriteAll(s.Fd, s.Out.data(), s.Out.size())) {
         s.WriteErrno = errno != 0 ? errno : EIO;
         return false;
     }

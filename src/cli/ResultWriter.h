@@ -45,8 +45,4 @@ private:
 std::unique_ptr<ResultWriter> MakeResultWriter(
     OutputKind kind, int quality, int fd, bool positioned, int width, int height);
 
-// Writes all of data to fd (at offset, when not negative), retrying short and interrupted
-// writes. False with errno set on failure.
-bool WriteFully(int fd, const void* data, std::size_t size, long long offset = -1);
-
 } // namespace cli

@@ -1,7 +1,9 @@
+// Writing pictures and files: the bitmap layout (Bmp24Stride, Bmp24Refusal, Bmp24Header),
 // WriteBmp24, RemoveFile and TemporaryFile.
 #include "PictureFile.h"
 
 #include "UniqueFile.h"
+#include "WriteAll.h"
 
 #include <QDir>
 
@@ -32,20 +34,6 @@ void Put16(unsigned char* at, std::uint32_t value) {
 void Put32(unsigned char* at, std::uint32_t value) {
     Put16(at, value);
     Put16(at + 2, value >> 16);
-}
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 constexpr std::uint32_t FileHeaderBytes = 14;
@@ -138,7 +126,6 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
             return Failure(errno, "The file cannot be written");
     }
 
-    // Replacing a file keeps its permissions (a private temporary file stays private).
     if (!temp.Close())
         return Failure(temp.Error(), "The file cannot be written");
     if (!temp.MoveTo(path))
