@@ -6,6 +6,8 @@
 // where "-" as INPUT is standard input and as OUTPUT standard output (with --format).
 #pragma once
 
+#include "JpegEncoder.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +18,6 @@ enum class OutputKind { Bmp, Jpeg, Png };
 
 // The name that stands for standard input (as INPUT) or standard output (as OUTPUT).
 inline constexpr const char* StandardStreamName = "-";
-
-inline constexpr int DefaultJpegQuality = 90; // the window's
 
 struct SketchSettings {
     int Pattern = 1; // 1 edge marks, 2 black and white
@@ -34,7 +34,7 @@ struct CliOptions {
     std::vector<std::string> Inputs;
     std::string Output;
     OutputKind Kind = OutputKind::Bmp; // from OUTPUT's extension, or --format
-    int Quality = DefaultJpegQuality; // JPEG quality, 1 to 100
+    int Quality = quilmarrow::DefaultQuality; // JPEG quality, 1 to 100
     std::string OutDir;
     int Jobs = 0; // 0: one per processor core, as many at once as memory allows
 };

@@ -24,7 +24,7 @@ platform::Surface SketchPicture(platform::Surface picture, const SketchSettings&
 struct OutputSpec {
     std::string Path; // "-" for standard output
     OutputKind Kind = OutputKind::Bmp;
-    int Quality = DefaultJpegQuality; // JPEG only
+    int Quality = quilmarrow::DefaultQuality; // JPEG only
 };
 
 enum class SketchRoute { Streamed, WholePicture };

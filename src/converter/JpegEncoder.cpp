@@ -14,8 +14,6 @@ namespace quilmarrow {
 
 namespace {
 
-constexpr int DefaultQuality = 90;
-constexpr int DefaultSubsampling = 2; // 4:2:0
 constexpr int MaxSide = 65500; // the largest side libjpeg encodes
 
 struct ErrorManager {
@@ -43,6 +41,10 @@ bool WriteAll(int fd, const JOCTET* data, std::size_t size) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
             return false;
         }
         data += written;
@@ -96,7 +98,7 @@ int JpegSettingsFor(
         quality = DefaultQuality;
     if (subsampling < 0 || subsampling > 5 || quality < 1 || quality > 100 || huffman < -1 || huffman > 1)
         return QM_ERR_ARGUMENT;
-    settings = { subsampling, quality, huffman != 0 };
+    settings = { subsampling, quality, huffman == -1 ? DefaultOptimise : huffman == 1 };
     return QM_OK;
 }
 

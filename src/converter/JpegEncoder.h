@@ -16,10 +16,16 @@ namespace quilmarrow {
 
 enum class PixelOrder { Bgr, Bgrx }; // bytes per pixel in a row: B, G, R (and one ignored)
 
+// What ConvertBMPtoJPG's -1 arguments stand for, and every other JPEG writer's defaults.
+inline constexpr int DefaultSubsampling = 2; // 4:2:0
+inline constexpr int DefaultQuality = 90; // the window's
+inline constexpr bool DefaultOptimise = true;
+
 struct JpegSettings {
-    int Subsampling = 2; // TurboJPEG's numbering: 0 4:4:4, 1 4:2:2, 2 4:2:0, 3 grey, 4 4:4:0, 5 4:1:1
-    int Quality = 90; // 1 to 100
-    bool Optimise = true; // optimised Huffman tables, else the standard ones
+    // TurboJPEG's numbering: 0 4:4:4, 1 4:2:2, 2 4:2:0, 3 grey, 4 4:4:0, 5 4:1:1.
+    int Subsampling = DefaultSubsampling;
+    int Quality = DefaultQuality; // 1 to 100
+    bool Optimise = DefaultOptimise; // optimised Huffman tables, else the standard ones
 };
 
 // The settings for ConvertBMPtoJPG's three numeric arguments (-1 = the default each), or
