@@ -34,7 +34,9 @@ MemoryGate::MemoryGate(std::optional<std::uint64_t> budget)
 
 void MemoryGate::Acquire(std::uint64_t bytes) {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     released_.wait(lock, [&] { return !budget_ || holders_ == 0 || held_ + bytes <= *budget_; });
+    --waiting_;
     held_ += bytes;
     ++holders_;
     peak_ = std::max(peak_, held_);
@@ -50,6 +52,11 @@ void MemoryGate::Release(std::uint64_t bytes) {
 std::uint64_t MemoryGate::Peak() const {
     std::lock_guard lock(mutex_);
     return peak_;
+}
+
+int MemoryGate::Waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 } // namespace cli

@@ -27,6 +27,8 @@ public:
 
     // The most bytes held at once so far.
     std::uint64_t Peak() const;
+    // The jobs waiting in Acquire now.
+    int Waiting() const;
 
 private:
     std::optional<std::uint64_t> budget_;
@@ -34,6 +36,7 @@ private:
     std::condition_variable released_;
     std::uint64_t held_ = 0;
     int holders_ = 0;
+    int waiting_ = 0;
     std::uint64_t peak_ = 0;
 };
 

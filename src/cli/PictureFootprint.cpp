@@ -2,6 +2,7 @@
 
 #include "DisplayReduction.h"
 #include "ExifOrientation.h"
+#include "JpegDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -20,69 +21,19 @@ constexpr std::size_t HeaderBytes = 1 << 20;
 // What a job holds whatever its picture: threads' stacks, the decoder's and the writer's rows.
 constexpr std::uint64_t BaseBytes = 8 << 20;
 
-unsigned BigEndian16(const unsigned char* p) {
-    return (static_cast<unsigned>(p[0]) << 8) | p[1];
-}
-
-// The frame header of a JPEG, found by following its markers from the start.
-std::optional<PictureHeader> ReadJpegHeader(const unsigned char* p, std::size_t n) {
-    std::size_t i = 2;
-    while (i < n) {
-        if (p[i] != 0xFF)
-            return std::nullopt;
-        while (i < n && p[i] == 0xFF)
-            ++i;
-        if (i + 3 > n)
-            return std::nullopt;
-        const unsigned marker = p[i++];
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        const std::size_t length = BigEndian16(p + i);
-        if (length < 2 || i + length > n)
-            return std::nullopt;
-        const bool frame
-            = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (!frame) {
-            i += length;
-            continue;
-        }
-        if (length < 8)
-            return std::nullopt;
-        const unsigned char* f = p + i + 2;
-        const int components = f[5];
-        if (components < 1 || length < 8 + 3 * static_cast<std::size_t>(components))
-            return std::nullopt;
-        PictureHeader header;
-        header.Height = static_cast<int>(BigEndian16(f + 1));
-        header.Width = static_cast<int>(BigEndian16(f + 3));
-        int maxH = 1;
-        int maxV = 1;
-        for (int c = 0; c < components; ++c) {
-            maxH = std::max(maxH, f[7 + 3 * c] >> 4);
-            maxV = std::max(maxV, f[7 + 3 * c] & 15);
-        }
-        const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-        // A progressive picture's coefficients, two bytes each, for every component.
-        if (progressive)
-            for (int c = 0; c < components; ++c) {
-                const std::uint64_t h = std::max(1, f[7 + 3 * c] >> 4);
-                const std::uint64_t v = std::max(1, f[7 + 3 * c] & 15);
-                header.DecoderBytes
-                    += static_cast<std::uint64_t>(header.Width) * header.Height * h * v * 2 / (maxH * maxV);
-            }
-        header.Streams = (components == 1 || components == 3) && marker != 0xC3
-            && platform::JpegExifOrientation(p, n) == 1;
-        return header;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<PictureHeader> ReadPictureHeader(const std::string& data) {
     const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-    if (data.size() >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
-        return ReadJpegHeader(p, data.size());
+    if (platform::StartsAsJpeg(p, data.size())) {
+        // libjpeg reads the headers up to the first scan, which the first part of the file holds.
+        platform::JpegDecoder decoder(p, data.size());
+        if (!decoder.ReadHeader())
+            return std::nullopt;
+        return PictureHeader { decoder.Width(), decoder.Height(),
+            decoder.Handles() && platform::JpegExifOrientation(p, data.size()) == 1,
+            decoder.WholePictureBytes() };
+    }
     QBuffer buffer;
     buffer.setData(data.data(), static_cast<qsizetype>(data.size()));
     buffer.open(QIODevice::ReadOnly);

@@ -14,8 +14,8 @@ struct PictureHeader {
     int Width = 0;
     int Height = 0;
     bool Streams = false; // a colour or grey JPEG stored upright: decoded band by band
-    // Bytes the decoder keeps for the whole picture meanwhile (a progressive JPEG's
-    // coefficients), beyond the picture itself.
+    // Bytes the decoder keeps for the whole picture meanwhile (the coefficients of a JPEG in
+    // several scans), beyond the picture itself.
     std::uint64_t DecoderBytes = 0;
 };
 
@@ -24,8 +24,8 @@ struct PictureHeader {
 std::optional<PictureHeader> ReadPictureHeader(const std::string& data);
 
 // Bytes one job holds at its peak for a picture of header, held whole in fileBytes, with the
-// settings and output kind given. Without a header: sixteen times the file, about what a
-// JPEG takes once decoded.
+// settings and output kind given. Without a header: what every job holds, the file, and
+// sixteen times the file besides (about what a JPEG takes once decoded).
 std::uint64_t JobFootprint(const std::optional<PictureHeader>& header, std::uint64_t fileBytes,
     const SketchSettings& settings, OutputKind kind);
 

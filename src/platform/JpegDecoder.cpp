@@ -42,6 +42,14 @@ void FinishStores() {
 
 } // namespace
 
+bool StartsAsJpeg(const unsigned char* data, std::size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+std::string JpegDamageMessage(const std::string& reason) {
+    return "The JPEG file is damaged: " + reason + ".";
+}
+
 struct JpegDecoder::State {
     jpeg_decompress_struct Info {};
     JpegErrorManager Errors {};
@@ -49,6 +57,7 @@ struct JpegDecoder::State {
     std::size_t Size;
     bool Created = false;
     bool HeaderRead = false;
+    bool RowsFailed = false;
     std::string Message;
 };
 
@@ -89,6 +98,23 @@ int JpegDecoder::Height() const {
 bool JpegDecoder::Handles() const {
     const J_COLOR_SPACE space = state_->Info.jpeg_color_space;
     return state_->HeaderRead && (space == JCS_YCbCr || space == JCS_RGB || space == JCS_GRAYSCALE);
+}
+
+std::uint64_t JpegDecoder::WholePictureBytes() const {
+    const jpeg_decompress_struct& info = state_->Info;
+    // libjpeg keeps every coefficient when the first scan does not hold the whole picture.
+    if (!state_->HeaderRead || (!info.progressive_mode && info.comps_in_scan >= info.num_components))
+        return 0;
+    // Whole MCUs of blocks, as libjpeg allocates them.
+    auto roundUp = [](std::uint64_t n, std::uint64_t to) { return (n + to - 1) / to * to; };
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        bytes += roundUp(component.width_in_blocks, static_cast<std::uint64_t>(component.h_samp_factor))
+            * roundUp(component.height_in_blocks, static_cast<std::uint64_t>(component.v_samp_factor))
+            * sizeof(JBLOCK);
+    }
+    return bytes;
 }
 
 bool JpegDecoder::Decode(Surface& surface) {
@@ -142,6 +168,74 @@ bool JpegDecoder::DecodeRows(std::uint32_t* pixels) {
         jpeg_finish_decompress(&s.Info);
     if (s.Errors.EndedEarly) {
         s.Message = s.Errors.Text;
+        return false;
+    }
+    return true;
+}
+
+bool JpegDecoder::StartRows() {
+    State& s = *state_;
+    if (!Handles()) {
+        s.Message = "this kind of JPEG is not decoded here";
+        s.RowsFailed = true;
+        return false;
+    }
+    s.Info.out_color_space = JCS_EXT_RGBX;
+    if (setjmp(s.Errors.Jump) != 0) {
+        s.Message = s.Errors.Text;
+        s.RowsFailed = true;
+        return false;
+    }
+    jpeg_start_decompress(&s.Info);
+    if (s.Errors.EndedEarly) {
+        s.Message = s.Errors.Text;
+        s.RowsFailed = true;
+        return false;
+    }
+    return true;
+}
+
+int JpegDecoder::ReadRows(std::uint32_t* const* rows, int count) {
+    State& s = *state_;
+    if (s.RowsFailed)
+        return -1;
+    if (setjmp(s.Errors.Jump) != 0) {
+        s.Message = s.Errors.Text;
+        s.RowsFailed = true;
+        return -1;
+    }
+    int done = 0;
+    while (done < count && s.Info.output_scanline < s.Info.output_height) {
+        constexpr int Batch = 16;
+        JSAMPROW out[Batch];
+        const int batch = std::min(count - done, Batch);
+        for (int i = 0; i < batch; ++i)
+            out[i] = reinterpret_cast<JSAMPROW>(rows[done + i]);
+        done += static_cast<int>(jpeg_read_scanlines(&s.Info, out, static_cast<JDIMENSION>(batch)));
+        if (s.Errors.EndedEarly) {
+            s.Message = s.Errors.Text;
+            s.RowsFailed = true;
+            return -1;
+        }
+    }
+    return done;
+}
+
+int JpegDecoder::RowsRead() const {
+    return static_cast<int>(state_->Info.output_scanline);
+}
+
+bool JpegDecoder::FinishRows() {
+    State& s = *state_;
+    if (s.RowsFailed)
+        return false;
+    if (setjmp(s.Errors.Jump) == 0)
+        jpeg_finish_decompress(&s.Info);
+    else
+        s.Errors.EndedEarly = true;
+    if (s.Errors.EndedEarly) {
+        s.Message = s.Errors.Text;
+        s.RowsFailed = true;
         return false;
     }
     return true;

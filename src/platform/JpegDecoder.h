@@ -1,7 +1,8 @@
 // Decoding a JPEG held in memory with libjpeg straight into a Surface's rows (0x00BBGGRR),
 // with libjpeg's default decoding (accurate integer IDCT, smooth upsampling): the pixels
-// Qt's JPEG reader gives, without its intermediate image and conversions. Internal to the
-// picture loader.
+// Qt's JPEG reader gives, without its intermediate image and conversions. Used by the picture
+// loader (the whole picture), the band reader (a band of rows at a time) and the companion's
+// memory estimate (the headers alone, which may be the first part of a file).
 #pragma once
 
 #include "Surface.h"
@@ -12,6 +13,13 @@
 #include <string>
 
 namespace platform {
+
+// Whether data starts as every JPEG file does: a start-of-image marker and the next marker's
+// first byte (FF D8 FF).
+bool StartsAsJpeg(const unsigned char* data, std::size_t size);
+
+// "The JPEG file is damaged: " and reason (a Message() below), with its full stop.
+std::string JpegDamageMessage(const std::string& reason);
 
 class JpegDecoder {
 public:
@@ -29,10 +37,26 @@ public:
     // After ReadHeader(): whether Decode() handles the picture's colour space (colour and
     // grey); others (CMYK) are left to another reader.
     bool Handles() const;
+    // After ReadHeader(): the bytes libjpeg holds for the whole picture while decoding it, its
+    // coefficients, when the picture comes in more than one scan (progressive, or its
+    // components apart); 0 when it is decoded as it is read.
+    std::uint64_t WholePictureBytes() const;
 
     // Sizes surface to the picture and decodes into it. False when the data is damaged or
     // ends early (libjpeg would fill the rest with grey), leaving surface empty.
     bool Decode(Surface& surface);
+
+    // In place of Decode(), for a picture Handles(): a band of rows at a time. StartRows()
+    // starts decoding (a picture in several scans is decoded whole there); false when the data
+    // is damaged. ReadRows() decodes the next rows, up to count, into rows[0], rows[1], ...:
+    // each Width() pixels as R, G, B and a filler byte, which is the surface's 0x00BBGGRR once
+    // the filler (the top byte of each value) is cleared; it returns how many, 0 once all are
+    // read, or -1 when the data is damaged (then every later call fails). FinishRows() reads
+    // the data to its end after the last row; false when that part is damaged.
+    bool StartRows();
+    int ReadRows(std::uint32_t* const* rows, int count);
+    int RowsRead() const;
+    bool FinishRows();
 
     // The reason of the last failure, one sentence without a full stop.
     const std::string& Message() const;

@@ -65,7 +65,8 @@ bool StartsWith(const QByteArray& data, const char* magic, int size) {
 Kind RecogniseKind(const QByteArray& data) {
     if (StartsWith(data, "BM", 2))
         return Kind::Bmp;
-    if (StartsWith(data, "\xFF\xD8\xFF", 3))
+    if (StartsAsJpeg(
+            reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size())))
         return Kind::Jpeg;
     if (StartsWith(data, "GIF87a", 6) || StartsWith(data, "GIF89a", 6))
         return Kind::Gif;
@@ -307,8 +308,7 @@ PictureResult LoadPictureData(const QByteArray& data, Color background) {
                     return Fail(PictureError::Damaged,
                         "The JPEG file is incomplete or damaged: its data ends early.");
                 if (!decoder.Decode(result.Image))
-                    return Fail(
-                        PictureError::Damaged, "The JPEG file is damaged: " + decoder.Message() + ".");
+                    return Fail(PictureError::Damaged, JpegDamageMessage(decoder.Message()));
                 ApplyExifOrientation(result.Image, JpegOrientation(data));
                 return result;
             }

@@ -2,6 +2,7 @@
 // each picture from its header: a JPEG decoded band by band counts for little, a picture
 // loaded whole for its pixels.
 #include "CliTestSupport.h"
+#include "JpegBandReader.h"
 #include "MemoryGate.h"
 #include "PictureFootprint.h"
 
@@ -10,7 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
+#include <malloc.h>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -27,42 +35,75 @@ TEST(MemAvailable, ReadFromMeminfo) {
     EXPECT_TRUE(cli::MemAvailable()) << "this system's /proc/meminfo";
 }
 
-// Jobs of the given sizes run at once on as many threads; the most held at any moment.
-std::uint64_t PeakHeld(MemoryGate& gate, const std::vector<std::uint64_t>& jobs) {
-    std::vector<std::thread> threads;
-    for (std::uint64_t bytes : jobs)
-        threads.emplace_back([&gate, bytes] {
-            gate.Acquire(bytes);
-            std::this_thread::yield();
-            gate.Release(bytes);
-        });
-    for (auto& thread : threads)
-        thread.join();
-    return gate.Peak();
+// Waits, ten seconds at most, until `count` jobs wait at the gate.
+bool WaitersReach(const MemoryGate& gate, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gate.Waiting() != count)
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
 }
 
-TEST(MemoryGateTest, HoldsTheRunningJobsWithinTheBudget) {
+TEST(MemoryGateTest, JobsThatDoNotFitWaitForThoseRunning) {
     MemoryGate gate(1000);
-    EXPECT_LE(PeakHeld(gate, std::vector<std::uint64_t>(8, 400)), 1000u);
-    // A job bigger than the budget still runs, alone.
+    // Two jobs of 400 run; six more of 400 queue behind them, and stay inside once in.
+    gate.Acquire(400);
+    gate.Acquire(400);
+    std::latch finish(1);
+    std::atomic<int> ran { 0 };
+    std::vector<std::thread> jobs;
+    for (int i = 0; i < 6; ++i)
+        jobs.emplace_back([&] {
+            gate.Acquire(400);
+            finish.wait();
+            gate.Release(400);
+            ++ran;
+        });
+    ASSERT_TRUE(WaitersReach(gate, 6)) << gate.Waiting() << " waiting";
+    // Each job that ends lets one more in: 800 held, never 1200.
+    gate.Release(400);
+    ASSERT_TRUE(WaitersReach(gate, 5)) << gate.Waiting() << " waiting";
+    gate.Release(400);
+    ASSERT_TRUE(WaitersReach(gate, 4)) << gate.Waiting() << " waiting";
+    EXPECT_EQ(gate.Peak(), 800u);
+    finish.count_down();
+    for (auto& job : jobs)
+        job.join();
+    EXPECT_EQ(ran, 6);
+    EXPECT_EQ(gate.Peak(), 800u);
+}
+
+TEST(MemoryGateTest, AJobBiggerThanTheBudgetRunsAlone) {
     MemoryGate small(100);
-    EXPECT_EQ(PeakHeld(small, { 500, 500, 500 }), 500u);
+    small.Acquire(500); // nothing else held: it does not wait
+    std::thread second([&] {
+        small.Acquire(500);
+        small.Release(500);
+    });
+    ASSERT_TRUE(WaitersReach(small, 1));
+    small.Release(500);
+    second.join();
+    EXPECT_EQ(small.Peak(), 500u);
+
     MemoryGate unlimited(std::nullopt);
     unlimited.Acquire(5000);
     unlimited.Acquire(5000); // does not wait
     EXPECT_EQ(unlimited.Peak(), 10000u);
 }
 
-// The frame header of a JPEG claiming width x height, three components at 4:2:0.
+// A real JPEG's headers (Qt's writer, libjpeg underneath), its frame claiming width x height.
 std::string JpegClaiming(int width, int height, bool progressive) {
-    std::string data = "\xFF\xD8";
-    data += std::string("\xFF") + (progressive ? '\xC2' : '\xC0');
-    data += std::string("\x00\x11\x08", 3);
-    data += static_cast<char>(height >> 8);
-    data += static_cast<char>(height & 0xFF);
-    data += static_cast<char>(width >> 8);
-    data += static_cast<char>(width & 0xFF);
-    data += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    std::string data = JpegOf(PhotoLike(64, 48), progressive).toStdString();
+    const std::size_t frame = data.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    if (frame == std::string::npos)
+        return data;
+    data[frame + 5] = static_cast<char>(height >> 8);
+    data[frame + 6] = static_cast<char>(height & 0xFF);
+    data[frame + 7] = static_cast<char>(width >> 8);
+    data[frame + 8] = static_cast<char>(width & 0xFF);
     return data;
 }
 
@@ -81,7 +122,8 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
     // A progressive one keeps its coefficients, 2 bytes each, 1.5 of them a pixel at 4:2:0.
     const auto progressive = cli::ReadPictureHeader(JpegClaiming(5640, 3172, true));
     ASSERT_TRUE(progressive);
-    EXPECT_EQ(progressive->DecoderBytes, pixels * 3);
+    EXPECT_EQ(progressive->Width, 5640);
+    EXPECT_GE(progressive->DecoderBytes, pixels * 3);
 
     // Loaded whole: the picture as a surface and beside it Qt's image.
     QTemporaryDir dir;
@@ -91,12 +133,42 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
 
     // Unreadable headers count as sixteen times and more the file's size.
     EXPECT_FALSE(cli::ReadPictureHeader("\xFF\xD8\xFF\xE0 cut"));
+    EXPECT_FALSE(cli::ReadPictureHeader(JpegClaiming(5640, 3172, false).substr(0, 300)));
     EXPECT_GE(cli::JobFootprint(std::nullopt, file, settings, OutputKind::Bmp), 16 * file);
 
     // Fifteen such photographs at the default on a 2-core machine with 4 GB: the two jobs
     // running at once hold far less than half of it.
     EXPECT_LT(
         2 * cli::JobFootprint(progressive, file, settings, OutputKind::Jpeg), std::uint64_t { 2 } << 30);
+}
+
+// What the heap holds now, by the allocator in use.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// What the header says the decoder holds for the whole picture is what libjpeg takes, less
+// only its tables and row buffers.
+TEST(JobFootprintTest, TheDecoderHoldsWhatTheHeaderSays) {
+    for (bool progressive : { false, true }) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::string jpeg = JpegOf(PhotoLike(1200, 900), progressive).toStdString();
+        const auto header = cli::ReadPictureHeader(jpeg);
+        ASSERT_TRUE(header);
+        EXPECT_TRUE(header->Streams);
+        platform::JpegBandReader reader(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+        const std::size_t before = HeapInUse();
+        ASSERT_TRUE(reader.Start()); // a progressive picture is decoded whole here
+        const std::size_t held = HeapInUse() - before;
+        EXPECT_LE(header->DecoderBytes, held);
+        EXPECT_GE(header->DecoderBytes + (1 << 20), held);
+        EXPECT_EQ(header->DecoderBytes > 0, progressive);
+    }
 }
 
 } // namespace
