@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times quillmarrow-sketch against ImageMagick's nearest equivalent on one big JPEG, side by
 # side in one run: decode, sketch (pattern 2), write BMP. Reports the median wall time and the
-# peak memory of each. Not part of the tests.
+# peak memory of each, and their ratios; it checks no target (compare-decoder.sh beside it
+# measures the companion against today's targets). Not part of the tests.
 #
 #   bench/sketch-cli/compare-imagemagick.sh [BUILD_DIR] [INPUT.jpg] [RUNS]
 #
@@ -52,4 +53,4 @@ measure imagemagick convert "$INPUT" -grayscale Average -threshold "$PERCENT%" "
 read -r qt qm <"$WORK/quillmarrow-sketch.result"
 read -r it im <"$WORK/imagemagick.result"
 awk -v a="$qt" -v b="$it" -v c="$qm" -v d="$im" \
-    'BEGIN { printf "time ratio %.2f (target at most 0.60), memory ratio %.2f (target below 1)\n", a / b, c / d }'
+    'BEGIN { printf "quillmarrow-sketch / ImageMagick: time %.2f, peak memory %.2f\n", a / b, c / d }'
