@@ -34,6 +34,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from checks import CheckFailed, check, stepper  # noqa: E402
 from picture_checks import decode_jpeg, mean_difference, read_bmp24  # noqa: E402
 from quillmarrow_ui import CMD_START, QuillmarrowWindow, centre  # noqa: E402
 from xsession import XSession  # noqa: E402
@@ -51,18 +52,7 @@ INSTALLED_FILES = [
     "share/icons/hicolor/32x32/apps/quillmarrow.png",
 ]
 
-
-class CheckFailed(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CheckFailed(message)
-
-
-def step(text):
-    print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
+step = stepper("e2e")
 
 
 def install(build_dir, prefix):
