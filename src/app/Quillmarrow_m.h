@@ -92,9 +92,6 @@ public:
     void hsDif_Change();
     // View scrolling and panning; index 0 the source side, 1 the result side.
     void LayoutViewScrollbars(int index);
-    // Brings P(index) and its partner to minus the bars' values, with a hidden bar at 0, so
-    // that a re-layout never leaves the panes where no bar can reach them.
-    void KeepPanesInScrollRange(int index);
     void HScrollbar_Change(int index);
     void VScrollbar_Change(int index);
     // Pointer position in screen pixels (x, y as the pane reports them are not used).
@@ -184,6 +181,10 @@ private:
     // the busy pointer; empty on success, else what went wrong.
     std::optional<std::string> WriteResultJpeg(const std::string& path);
     void RunPattern(bool patternOne);
+    // LayoutViewScrollbars' last step: brings P(index) and its partner to minus the bars'
+    // values, with a hidden bar at 0, so that a re-layout never leaves the panes where no bar
+    // can reach them.
+    void KeepPanesInScrollRange(int index);
 
     Quillmarrow_m_Options options_;
     std::unique_ptr<UserDialogs> ownDialogs_;
