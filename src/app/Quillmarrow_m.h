@@ -8,6 +8,7 @@
 #pragma once
 
 #include "GradientProgressBar.h"
+#include "PictureFile.h"
 #include "PicturePane.h"
 #include "QtControlHost.h"
 #include "SketchEngine.h"
@@ -59,6 +60,9 @@ struct Quillmarrow_m_Options {
     std::function<void()> EndProgram;
     // The JPEG converter; nullptr: the library at its standard places. Not owned.
     platform::ConverterLibrary* Converter = nullptr;
+    // Writes a picture as a 24-bit BMP file: the BMP save's, and the JPEG save's temporary
+    // bitmap; empty: platform::WriteBmp24.
+    std::function<platform::FileResult(const std::string& path, const platform::Surface& picture)> WriteBmp;
     // The settings file; empty: the program's own next to the executable.
     std::string SettingsFile;
 };
