@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "LocalFileUrl.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QUrl>
@@ -44,10 +46,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return line;
     QString path = files.first();
     if (path.startsWith("file:", Qt::CaseInsensitive)) {
-        const QUrl url(path);
-        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+        const std::optional<std::string> local = LocalPathOf(QUrl(path));
+        if (!local)
             return fail("'" + path + "' is not a local file");
-        path = url.toLocalFile();
+        path = QString::fromStdString(*local);
     }
     if (path.isEmpty())
         return fail("the FILE named is empty");

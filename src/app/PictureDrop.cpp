@@ -1,5 +1,7 @@
 #include "PictureDrop.h"
 
+#include "LocalFileUrl.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -23,13 +25,9 @@ std::optional<Qt::DropAction> HarmlessAction(Qt::DropActions offered) {
 std::optional<std::string> DroppedLocalFile(const QMimeData& data) {
     if (!data.hasUrls())
         return std::nullopt;
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty())
-            return path.toStdString();
-    }
+    for (const QUrl& url : data.urls())
+        if (std::optional<std::string> path = LocalPathOf(url))
+            return path;
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace app {
 
-// The path of the first local file among data's URLs; empty when there is none.
+// The path of the first local file among data's URLs (LocalPathOf); empty when there is none.
 std::optional<std::string> DroppedLocalFile(const QMimeData& data);
 
 // Makes window a drop target for picture files and hands each accepted drop's file to open,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "GradientProgressBar.h"
+#include "PictureFile.h"
 #include "PicturePane.h"
 #include "QtControlHost.h"
 #include "SketchEngine.h"
@@ -59,6 +60,9 @@ struct Quillmarrow_m_Options {
     std::function<void()> EndProgram;
     // The JPEG converter; nullptr: the library at its standard places. Not owned.
     platform::ConverterLibrary* Converter = nullptr;
+    // Writes a picture as a 24-bit BMP file: the BMP save's, and the JPEG save's temporary
+    // bitmap; empty: platform::WriteBmp24.
+    std::function<platform::FileResult(const std::string& path, const platform::Surface& picture)> WriteBmp;
     // The settings file; empty: the program's own next to the executable.
     std::string SettingsFile;
 };
@@ -92,9 +96,6 @@ public:
     void hsDif_Change();
     // View scrolling and panning; index 0 the source side, 1 the result side.
     void LayoutViewScrollbars(int index);
-    // Brings P(index) and its partner to minus the bars' values, with a hidden bar at 0, so
-    // that a re-layout never leaves the panes where no bar can reach them.
-    void KeepPanesInScrollRange(int index);
     void HScrollbar_Change(int index);
     void VScrollbar_Change(int index);
     // Pointer position in screen pixels (x, y as the pane reports them are not used).
@@ -184,6 +185,10 @@ private:
     // the busy pointer; empty on success, else what went wrong.
     std::optional<std::string> WriteResultJpeg(const std::string& path);
     void RunPattern(bool patternOne);
+    // LayoutViewScrollbars' last step: brings P(index) and its partner to minus the bars'
+    // values, with a hidden bar at 0, so that a re-layout never leaves the panes where no bar
+    // can reach them.
+    void KeepPanesInScrollRange(int index);
 
     Quillmarrow_m_Options options_;
     std::unique_ptr<UserDialogs> ownDialogs_;

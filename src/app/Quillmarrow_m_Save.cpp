@@ -34,7 +34,8 @@ std::optional<std::string> Quillmarrow_m::AskSavePath(bool jpeg) {
 std::optional<std::string> Quillmarrow_m::WriteResultBmp(const std::string& path) {
     if (P[1]->ScaleWidth() <= 0 || P[1]->ScaleHeight() <= 0)
         return std::string("The result is empty (0 pixels), and a bitmap cannot hold it.");
-    const platform::FileResult written = platform::WriteBmp24(path, P[1]->Image());
+    const platform::FileResult written = options_.WriteBmp ? options_.WriteBmp(path, P[1]->Image())
+                                                           : platform::WriteBmp24(path, P[1]->Image());
     if (!written.Ok)
         return written.Message;
     return std::nullopt;

@@ -5,7 +5,6 @@
 #include "BusyPointer.h"
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
-#include "SignalCleanup.h"
 
 namespace app {
 
@@ -22,8 +21,8 @@ std::optional<std::string> Quillmarrow_m::WriteResultJpeg(const std::string& pat
     // A new file of our own in the temporary folder, never a fixed name beside the program:
     // a user's file is never overwritten or removed, and a read-only program folder works.
     // It is removed when `temporary` goes, whichever way this returns; a logout's SIGTERM
-    // (or a Ctrl-C, a hang-up) in the middle removes it too.
-    platform::RemoveRegisteredFilesOnSignal();
+    // (or a Ctrl-C, a hang-up) in the middle removes it too, through the handlers main()
+    // installs.
     platform::TemporaryFile temporary(".bmp");
     if (!temporary.Ok())
         return "No temporary file could be made: " + temporary.Result().Message;

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "QtTranslation.h"
 #include "Quillmarrow_m.h"
+#include "SignalCleanup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
         if (early.What == app::CommandLine::Action::Print)
             return Answer(early);
     }
+
+    // Every save registers its temporary file with the signal clean-up (a BMP's beside the
+    // chosen file, a JPEG's private bitmap); a logout's SIGTERM, a Ctrl-C or a hang-up at any
+    // moment of the window's life then removes it.
+    platform::RemoveRegisteredFilesOnSignal();
 
     QApplication application(argc, argv);
     application.setApplicationName("Quillmarrow");

@@ -180,9 +180,11 @@ void RaiseQtAllocationLimit() {
     });
 }
 
-// Reads the whole file; on failure fills result's error.
+// Reads the whole file; on failure fills result's error. Opened without waiting, so that a FIFO
+// or a device named as the picture is refused below instead of blocking the open; a regular
+// file reads the same either way.
 bool ReadWholeFile(const std::string& path, QByteArray& data, PictureResult& result) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)

@@ -1,12 +1,13 @@
 #include "PrivateProfile.h"
 
+#include "SmallFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -90,38 +91,19 @@ std::optional<KeyLine> ParseKey(std::string_view text) {
     return KeyLine { Trim(text.substr(0, eq)), eq + 1 };
 }
 
-// The file's whole content; empty optional when it cannot be read or is too large.
-// A missing file reads as empty content.
+// The file's whole content; empty optional when it cannot be read, is not a regular file or
+// is too large. A missing file reads as empty content.
 std::optional<std::string> ReadWholeFile(const std::string& fileName, bool* exists = nullptr) {
-    namespace fs = std::filesystem;
     if (exists)
         *exists = false;
-    std::error_code ec;
-    fs::file_status status = fs::status(fileName, ec);
-    if (status.type() == fs::file_type::not_found)
+    SmallFileText file = ReadSmallFile(fileName, MaxProfileFileSize);
+    if (file.What == SmallFileText::Status::Missing)
         return std::string();
-    if (ec || status.type() != fs::file_type::regular)
+    if (file.What != SmallFileText::Status::Read || !file.Whole)
         return std::nullopt;
     if (exists)
         *exists = true;
-    std::uintmax_t size = fs::file_size(fileName, ec);
-    if (ec || size > MaxProfileFileSize)
-        return std::nullopt;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string content;
-    char chunk[65536];
-    // The size is checked again while reading: the file may have grown since.
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (content.size() > MaxProfileFileSize)
-            return std::nullopt;
-    }
-    if (in.bad())
-        return std::nullopt;
-    return content;
+    return std::move(file.Text);
 }
 
 std::string_view WithoutBom(std::string_view content) {

@@ -1,6 +1,7 @@
 // One line of text through QPainter on the surface's own memory.
 #include "FontQt.h"
 #include "Surface.h"
+#include "TextPrefixes.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -20,27 +21,15 @@ struct PreparedLine {
 
 PreparedLine Prepare(const std::string& text, unsigned flags) {
     PreparedLine line;
-    QString source = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (flags & DT_NOPREFIX) {
-        line.Text = source;
+        line.Text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         return line;
     }
-    line.Text.reserve(source.size());
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] != u'&') {
-            line.Text += source[i];
-            continue;
-        }
-        if (i + 1 >= source.size())
-            break; // a trailing '&' marks nothing and is not drawn
-        if (source[i + 1] == u'&') {
-            line.Text += u'&';
-            ++i;
-            continue;
-        }
-        if (line.AccessIndex < 0)
-            line.AccessIndex = line.Text.size();
-    }
+    const UnprefixedText shown = WithoutPrefixes(text);
+    line.Text = QString::fromUtf8(shown.Text.data(), static_cast<qsizetype>(shown.Text.size()));
+    if (shown.AccessKeyAt)
+        line.AccessIndex
+            = QString::fromUtf8(shown.Text.data(), static_cast<qsizetype>(*shown.AccessKeyAt)).size();
     return line;
 }
 

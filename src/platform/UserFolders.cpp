@@ -1,8 +1,8 @@
 #include "UserFolders.h"
 
-#include <algorithm>
+#include "SmallFile.h"
+
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
@@ -86,12 +86,10 @@ std::string PicturesFolder(const char* home, const char* xdgConfigHome) {
     const fs::path config = xdgConfigHome && xdgConfigHome[0] == '/' ? fs::path(xdgConfigHome)
                                                                      : fs::path(homeFolder) / ".config";
 
-    // The file is a few lines long; more than MaxUserDirsBytes of it is not read.
-    std::string text(MaxUserDirsBytes, '\0');
-    std::ifstream file(config / "user-dirs.dirs", std::ios::binary);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(file ? text.size() : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    if (auto named = UserDirsValue(text, "XDG_PICTURES_DIR", homeFolder); named && IsFolder(*named))
+    // The file is a few lines long; more than MaxUserDirsBytes of it is not read. Anything but
+    // a regular file there (a FIFO would block start-up) reads as no file.
+    const SmallFileText file = ReadSmallFile((config / "user-dirs.dirs").string(), MaxUserDirsBytes);
+    if (auto named = UserDirsValue(file.Text, "XDG_PICTURES_DIR", homeFolder); named && IsFolder(*named))
         return FolderText(*named);
     const std::string pictures = FolderText(homeFolder + "/Pictures");
     if (IsFolder(pictures))

@@ -121,10 +121,12 @@ std::string LocateSettingsFile(
     std::error_code ec;
     if (!programFolder.empty() && std::filesystem::is_regular_file(portable, ec))
         return portable;
+    // Relative values are ignored, as the XDG rules say: they would name a folder that
+    // depends on where the program was started.
     std::filesystem::path config;
     if (xdgConfigHome && *xdgConfigHome == '/')
         config = xdgConfigHome;
-    else if (home && *home)
+    else if (home && *home == '/')
         config = std::filesystem::path(home) / ".config";
     else
         return portable;

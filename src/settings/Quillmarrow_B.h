@@ -60,8 +60,9 @@ const std::string& SettingsFile();
 // Points the module at another settings file (tests use a temporary one).
 void SetSettingsFile(std::string path);
 // The rule itself: programFolder/Quilmarrow.ini when that file exists, else the file in the
-// configuration folder (created as needed) from xdgConfigHome (used when absolute) or home;
-// with neither, the program folder's file all the same (reads find nothing, writes fail).
+// configuration folder (created as needed) from xdgConfigHome or home, each used only when
+// absolute; with neither, the program folder's file all the same (reads find nothing, writes
+// fail).
 std::string LocateSettingsFile(const std::string& programFolder, const char* xdgConfigHome, const char* home);
 
 // The folder that stands in for a missing or invalid IMG_PATH or PUT_PATH, for SettingsFile().

@@ -86,6 +86,14 @@ constexpr std::int16_t PixelLuminance(std::int32_t colour) {
     return static_cast<std::int16_t>(sum >= 0 ? (sum + 1) / 3 : -((1 - sum) / 3));
 }
 
+// PixelLuminance of the low three bytes of value (a plain colour, or a decoder's R, G, B and
+// filler byte), in a form that vectorises: (sum + 1) / 3 equals ((sum + 1) * 21846) >> 16 for
+// sums up to 765.
+constexpr std::uint32_t PlainColourGrey(std::uint32_t value) {
+    const std::uint32_t sum = (value & 0xFFu) + ((value >> 8) & 0xFFu) + ((value >> 16) & 0xFFu);
+    return ((sum + 1) * 21846u) >> 16;
+}
+
 // lblPercent's caption for a percentage: a blank (a minus sign when negative), the digits, "%".
 std::string PercentCaption(int percent);
 

@@ -12,20 +12,13 @@ namespace sketch::detail {
 
 namespace {
 
-// PixelLuminance of a colour whose top byte is 0, in a form that vectorises: (sum + 1) / 3 for
-// sums up to 765 equals ((sum + 1) * 21846) >> 16.
-inline std::uint8_t GreyOfPlainColour(std::uint32_t c) {
-    std::uint32_t sum = (c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu);
-    return static_cast<std::uint8_t>(((sum + 1) * 21846u) >> 16);
-}
-
 // The grey levels of one row of pixels; false when the row holds a value whose level a byte
 // cannot hold (then the picture is read pixel by pixel). Values with a top byte are not plain
 // colours and take the general rule.
-bool GreyRow(const std::uint32_t* row, int width, std::uint8_t* out) {
+bool ByteGreyRow(const std::uint32_t* row, int width, std::uint8_t* out) {
     std::uint32_t topBytes = 0;
     for (int x = 0; x < width; ++x) {
-        out[x] = GreyOfPlainColour(row[x]);
+        out[x] = static_cast<std::uint8_t>(PlainColourGrey(row[x]));
         topBytes |= row[x];
     }
     if ((topBytes >> 24) == 0)
@@ -122,7 +115,7 @@ bool SourceReader::BuildColumns(int firstColumn, int columns, bool keepRows) {
                 for (std::size_t b = 0; b < shareBytes; b += 64)
                     __builtin_prefetch(next + b);
             }
-            if (!GreyRow(
+            if (!ByteGreyRow(
                     first + (y0 + i) * view_.Stride, columns, band + static_cast<std::size_t>(i) * columns))
                 return false;
         }
@@ -135,7 +128,7 @@ bool SourceReader::BuildRows(int firstRow, int rows) {
     const int width = view_.Width;
     grey_.RowLevels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i)
-        if (!GreyRow(view_.Pixels + (firstRow + i) * view_.Stride, width,
+        if (!ByteGreyRow(view_.Pixels + (firstRow + i) * view_.Stride, width,
                 grey_.RowLevels.data() + static_cast<std::size_t>(i) * width))
             return false;
     return true;

@@ -29,15 +29,13 @@ void MarkRowAs(const std::int16_t* here, const std::int16_t* below, int width, i
     }
 }
 
-// Plain colours (top byte 0) take a form that vectorises, (sum + 1) / 3 == ((sum + 1) * 21846)
-// >> 16 for sums up to 765; the returned top bytes tell whether any value was not plain.
+// The grey levels of the low three bytes; the returned top bytes tell whether any value was not
+// a plain colour.
 std::uint32_t GreyLevelsOfLowBytes(const std::uint32_t* values, int width, std::int16_t* levels) {
     std::uint32_t topBytes = 0;
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t c = values[x];
-        topBytes |= c;
-        const std::uint32_t sum = (c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu);
-        levels[x] = static_cast<std::int16_t>(((sum + 1) * 21846u) >> 16);
+        topBytes |= values[x];
+        levels[x] = static_cast<std::int16_t>(PlainColourGrey(values[x]));
     }
     return topBytes >> 24;
 }

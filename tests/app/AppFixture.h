@@ -100,6 +100,7 @@ protected:
         options.SettingsFile = SettingsFile();
         options.EndProgram = [this] { ++endCalls_; };
         options.Converter = converter_;
+        options.WriteBmp = writeBmp_;
         window_ = std::make_unique<app::Quillmarrow_m>(std::move(options));
         window_->Form_Load();
         return *window_;
@@ -117,6 +118,8 @@ protected:
     ScriptedDialogs dialogs_;
     std::unique_ptr<app::Quillmarrow_m> window_;
     platform::ConverterLibrary* converter_ = nullptr;
+    // The window's bitmap writer; empty: the platform's.
+    std::function<platform::FileResult(const std::string&, const platform::Surface&)> writeBmp_;
     int endCalls_ = 0;
 };
 

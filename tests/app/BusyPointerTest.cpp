@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace apptest {
@@ -72,15 +73,25 @@ TEST_F(BusyWork, OpeningAndReducingShowItWhileTheyWork) {
     EXPECT_TRUE(dialogs_.Errors.empty());
 }
 
-TEST_F(BusyWork, SavingTakesItAwayWhenDone) {
+TEST_F(BusyWork, SavingShowsItWhileWritingAndTakesItAwayWhenDone) {
+    std::vector<bool> busyAtWrite;
+    writeBmp_ = [&](const std::string& path, const platform::Surface& picture) {
+        busyAtWrite.push_back(Busy());
+        return platform::WriteBmp24(path, picture);
+    };
     app::Quillmarrow_m& w = MakeWindow();
     w.P[1]->SetPaneSize(4, 3);
     for (bool jpeg : { false, true }) {
+        SCOPED_TRACE(jpeg ? "JPEG" : "BMP");
+        busyAtWrite.clear();
         dialogs_.Answers.push_back(Path(jpeg ? "out.jpg" : "out.bmp"));
         jpeg ? w.F_Save_JPG_Click() : w.F_Save_BMP_Click();
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << jpeg;
+        // The JPEG's bitmap is its temporary file, written before the conversion.
+        EXPECT_EQ(busyAtWrite, std::vector<bool> { true });
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
     EXPECT_TRUE(dialogs_.Errors.empty()) << dialogs_.Errors.front();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("out.jpg"))));
 }
 
 TEST_F(BusyWork, ARunHasNoneAndAReductionInsideItHasItOnlyForItself) {

@@ -28,6 +28,8 @@ TEST(StartupArguments, FileBecomesAnAbsolutePath) {
         { { "cat.jpg" }, cwd + "/cat.jpg" },
         { { "./sub/../cat.jpg" }, cwd + "/cat.jpg" },
         { { "file:///pics/a%20cat.jpg" }, "/pics/a cat.jpg" },
+        { { "file://localhost/pics/cat.jpg" }, "/pics/cat.jpg" },
+        { { "FILE://LocalHost/pics/cat.jpg" }, "/pics/cat.jpg" },
         { { "--", "-odd.jpg" }, cwd + "/-odd.jpg" },
     };
     for (const Case& c : cases) {
@@ -65,6 +67,8 @@ TEST(StartupArguments, MistakesAreUsageErrors) {
         { { "a.jpg", "b.jpg" }, "one FILE at most" },
         { { "" }, "empty" },
         { { "file://host/pics/cat.jpg" }, "not a local file" },
+        { { "file://localhost.example.org/pics/cat.jpg" }, "not a local file" },
+        { { "file:cat.jpg" }, "not a local file" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString());

@@ -75,6 +75,8 @@ TEST_F(Drop, WhatIsNoLocalFileIsRefused) {
     const Case cases[] = {
         { "remote only", { QUrl("https://example.org/a.jpg"), QUrl("sftp://host/b.jpg") }, Qt::CopyAction,
             {} },
+        // Qt makes "//otherhost/..." of it, which Linux reads as the local /otherhost/...
+        { "a file of another host", { QUrl("file://otherhost" + file.path()) }, Qt::CopyAction, {} },
         { "text", {}, Qt::CopyAction, QString::fromStdString(path) },
         { "a move alone", { file }, Qt::MoveAction, {} },
     };
@@ -91,6 +93,10 @@ TEST_F(Drop, WhatIsNoLocalFileIsRefused) {
     // A link is harmless: taken when no copy is offered.
     MakeWindow();
     EXPECT_EQ(DragAndDrop({ file }, Qt::LinkAction | Qt::MoveAction).Action, Qt::LinkAction);
+    EXPECT_EQ(W().P[0]->ScaleWidth(), 30);
+    // "localhost" names this machine.
+    MakeWindow();
+    EXPECT_TRUE(DragAndDrop({ QUrl("file://localhost" + file.path()) }).DropAccepted);
     EXPECT_EQ(W().P[0]->ScaleWidth(), 30);
 }
 

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstdlib>
 
 namespace apptest {
@@ -216,27 +215,6 @@ TEST_F(SaveJpg, ConvertsThroughTheLibraryAndRemovesTheTemporaryBitmap) {
     EXPECT_EQ(ReadWholeFile(rira), riraBefore);
     if (!hadRira)
         std::remove(rira.c_str());
-}
-
-// The save registers its temporary bitmap with the signal clean-up (tests/platform's
-// SignalCleanup test ends a process holding such a file); here: the save installs the
-// handlers that remove it when a logout's SIGTERM ends the program.
-TEST_F(SaveJpg, InstallsTheSignalCleanUpForItsTemporaryBitmap) {
-    const int handled[] = { SIGINT, SIGTERM, SIGHUP };
-    struct sigaction before[3] {};
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(sigaction(handled[i], nullptr, &before[i]), 0);
-    WithResult();
-    Save(true, Path("result.jpg"));
-    for (int i = 0; i < 3; ++i) {
-        struct sigaction after { };
-        ASSERT_EQ(sigaction(handled[i], nullptr, &after), 0);
-        // A signal ignored from the start (as under nohup) is left ignored.
-        if (before[i].sa_handler == SIG_DFL) {
-            EXPECT_TRUE(after.sa_handler != SIG_DFL && after.sa_handler != SIG_IGN)
-                << "signal " << handled[i];
-        }
-    }
 }
 
 TEST_F(SaveJpg, MissingConverterExplainsAndLeavesNothing) {

@@ -5,9 +5,14 @@
 #include "PointSampled.h"
 
 #include "PictureFile.h"
+#include "SketchEngine.h"
+#include "TestSketchServices.h"
 
 #include <QImage>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace apptest {
 namespace {
@@ -131,16 +136,19 @@ TEST_F(SharedPicture, ARunDrawsIntoTheEmptyResultAndLeavesTheSharedPictureAlone)
     EXPECT_TRUE(SamePixels(*w.Pic_Orgn, pictures_[0]));
     EXPECT_TRUE(SamePixels(*w.P[0], pictures_[0]));
     EXPECT_TRUE(w.P[0]->SharesImageWith(*w.Pic_Orgn));
-    // Pattern 2 written out: white above the threshold 111 - D, black below, the bottom row
-    // left as the background.
-    const int d = w.hsDif->Value();
-    platform::Surface expected(37, 23);
-    for (int y = 0; y < 22; ++y)
-        for (int x = 0; x < 37; ++x) {
-            const auto c = static_cast<platform::Color>(pictures_[0].GetPixel(x, y));
-            const int grey = (platform::RedOf(c) + platform::GreenOf(c) + platform::BlueOf(c) + 1) / 3;
-            expected.SetPixel(x, y, grey > 111 - d ? platform::White : platform::Black);
-        }
+    // The engine's own result for the same picture and effect index, made without a window.
+    sketch::test::TestSketchServices alone;
+    alone.Uninterrupted = alone.OfferSourceBuffer = alone.OfferResultBuffer = true;
+    alone.Effect = w.hsDif->Value();
+    const platform::Surface& picture = pictures_[0];
+    alone.SetSource(picture.Width(), picture.Height(),
+        std::vector<std::uint32_t>(
+            picture.Bits(), picture.Bits() + static_cast<std::size_t>(picture.Width()) * picture.Height()));
+    alone.MatchResultToSource();
+    sketch::SketchRunState state;
+    sketch::SketchPattern2(alone, state);
+    platform::Surface expected(picture.Width(), picture.Height());
+    std::copy(alone.Result.begin(), alone.Result.end(), expected.Bits());
     EXPECT_TRUE(SamePixels(*w.P[1], expected));
     // An open empties it again.
     Open(PicturePath(1));

@@ -30,6 +30,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from checks import CheckFailed, check, stepper  # noqa: E402
 from quillmarrow_ui import FRAME, VS_STRETCH, QuillmarrowWindow  # noqa: E402
 from xsession import XSession  # noqa: E402
 
@@ -37,18 +38,7 @@ BUSY_NAMES = {"wait", "watch"}
 # 縮小 (cmd_Stretch) in client pixels: its place in Frame(0).
 CMD_STRETCH = (FRAME[0][0] + 176, FRAME[0][1] + 20, 49, 29)
 
-
-class CheckFailed(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CheckFailed(message)
-
-
-def step(text):
-    print(f"[busy {time.strftime('%H:%M:%S')}] {text}", flush=True)
+step = stepper("busy")
 
 
 # ---- The pointer watcher, run as a process of its own --------------------------------------

@@ -37,7 +37,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import xdnd  # noqa: E402
-from end_to_end import CheckFailed, check, read_desktop_entry, read_settings  # noqa: E402
+from checks import CheckFailed, check, stepper  # noqa: E402
+from end_to_end import read_desktop_entry, read_settings  # noqa: E402
 from end_to_end import install as install_program  # noqa: E402
 from quillmarrow_ui import HS_DIF, QuillmarrowWindow  # noqa: E402
 from xsession import XSession, XSessionError  # noqa: E402
@@ -50,9 +51,7 @@ METAINFO = "share/metainfo/org.quillmarrow.quillmarrow.metainfo.xml"
 BIG = (1500, 1300)
 NOTCH_PIXELS = 60  # three lines of 20 pixels
 
-
-def step(text):
-    print(f"[desktop {time.strftime('%H:%M:%S')}] {text}", flush=True)
+step = stepper("desktop")
 
 
 # --- 1. The installed tree ------------------------------------------------------------------

@@ -25,6 +25,7 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from checks import CheckFailed, check, stepper  # noqa: E402
 from picture_checks import decode_jpeg, mean_difference, read_bmp24  # noqa: E402
 from quillmarrow_ui import CMD_START, QuillmarrowWindow, centre  # noqa: E402
 from xsession import XSession  # noqa: E402
@@ -51,18 +53,7 @@ INSTALLED_FILES = [
     "share/icons/hicolor/32x32/apps/quillmarrow.png",
 ]
 
-
-class CheckFailed(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CheckFailed(message)
-
-
-def step(text):
-    print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
+step = stepper("e2e")
 
 
 def install(build_dir, prefix):
@@ -107,6 +98,24 @@ def read_settings(path):
                 key, value = line.split("=", 1)
                 pairs.append((key, value))
     return pairs
+
+
+# A save's temporary file is removed when one of these ends the program.
+CLEANUP_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+def check_signal_cleanup_from_the_start(pid):
+    """Every save registers its temporary file with handlers for CLEANUP_SIGNALS; they must be
+    in place before the first save of any kind. A signal this script itself was started
+    ignoring (as under nohup) is inherited ignored, and the program rightly leaves it so."""
+    with open(f"/proc/{pid}/status") as f:
+        fields = dict(line.split(":", 1) for line in f if ":" in line)
+    caught = int(fields["SigCgt"], 16)
+    missing = [s.name for s in CLEANUP_SIGNALS
+               if not caught >> (s - 1) & 1 and signal.getsignal(s) != signal.SIG_IGN]
+    check(not missing, f"before any save the program does not catch {missing}: a save ended by one "
+          "would leave its temporary file behind")
+    step("SIGINT, SIGTERM and SIGHUP are caught from the start")
 
 
 def wait_for_file(path, timeout=30.0):
@@ -232,6 +241,7 @@ def run_program(args, session, work, picture, screenshots):
         window = QuillmarrowWindow(session, process)
         step(f"window {window.window:#x} at {window.left},{window.top} {window.width}x{window.height}, "
              f"client from y={window.client_top}")
+        check_signal_cleanup_from_the_start(process.pid)
 
         step(f"opening {opened} through the open dialog")
         window.open_file(opened)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks of the end-to-end harness itself that need no X server: what the program, run as
-an unprivileged user, is given to read."""
+an unprivileged user, is given to read, and that the scripts leave no bytecode beside them."""
 
 import os
 import subprocess
@@ -42,6 +42,24 @@ class SanitizerFiles(unittest.TestCase):
                 uid, gid = nobody()
                 reader = subprocess.run(["cat", copy], user=uid, group=gid, extra_groups=[], capture_output=True)
                 self.assertEqual(reader.returncode, 0, reader.stderr)
+
+
+class NoBytecode(unittest.TestCase):
+    def test_the_scripts_and_their_helpers_write_no_bytecode_into_the_source_tree(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        cache = os.path.join(here, "__pycache__")
+
+        def cached():
+            return set(os.listdir(cache)) if os.path.isdir(cache) else set()
+
+        before = cached()
+        # As a developer runs them by hand: without the test environment's setting.
+        env = {k: v for k, v in os.environ.items() if k not in ("PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX")}
+        for script in ("end_to_end.py", "busy_pointer.py", "desktop_e2e.py"):
+            result = subprocess.run([sys.executable, os.path.join(here, script), "--help"], env=env,
+                                    capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 0, f"{script}: {result.stderr}")
+        self.assertEqual(cached() - before, set())
 
 
 if __name__ == "__main__":

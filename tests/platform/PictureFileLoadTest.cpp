@@ -1,3 +1,4 @@
+#include "FifoRescue.h"
 #include "PictureFile.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,6 +196,14 @@ TEST_F(PictureFileTest, MissingAndUnreadablePaths) {
     auto folder = LoadPicture(dir_.path().toStdString());
     EXPECT_EQ(folder.Error, PictureError::Unreadable);
     EXPECT_NE(folder.Message.find("folder"), std::string::npos) << folder.Message;
+
+    // A FIFO is refused at once rather than waited on for a writer.
+    const std::string fifo = dir_.filePath("pipe.jpg").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    platform::PictureResult fromFifo;
+    EXPECT_FALSE(test_support::NeededAWriterOn(fifo, [&] { fromFifo = LoadPicture(fifo); }));
+    EXPECT_EQ(fromFifo.Error, PictureError::Unreadable);
+    EXPECT_NE(fromFifo.Message.find("not a regular file"), std::string::npos) << fromFifo.Message;
 }
 
 TEST_F(PictureFileTest, LargestAllowedSidePassesTheSizeCheck) {

@@ -1,4 +1,5 @@
 #include "PrivateProfile.h"
+#include "FifoRescue.h"
 #include "FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,14 @@ TEST_F(ProfileFile, FilesThatCannotBeReadGiveNothing) {
     EXPECT_FALSE(WritePrivateProfileString("Section", "Dif", "6", file_));
     EXPECT_EQ(ReadRaw().size(), MaxProfileFileSize + 16); // left as it was
     EXPECT_EQ(ReadProfileValue("Section", "Dif", dir_.string()), std::nullopt); // a folder
+    // A FIFO in the file's place: nothing, at once, and no write through it.
+    const std::string fifo = (dir_ / "Fifo.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(test_support::NeededAWriterOn(fifo, [&] {
+        EXPECT_EQ(ReadProfileValue("Section", "Dif", fifo), std::nullopt);
+        EXPECT_FALSE(WritePrivateProfileString("Section", "Dif", "6", fifo));
+    })) << "it waited for a writer";
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(ProfileFile, GetCutsToTheBufferAndFallsBackToTheDefault) {

@@ -1,6 +1,7 @@
 #include "FontQt.h"
 #include "PixelMap.h"
 #include "Surface.h"
+#include "TextPrefixes.h"
 
 #include <QFontInfo>
 #include <gtest/gtest.h>
@@ -110,6 +111,23 @@ TEST(TextDrawing, AccessKeyUnderlineSitsUnderItsCharacterOnly) {
             EXPECT_EQ(p.Y, diff.front().Y); // one row: an underline, not a glyph
             EXPECT_LT(p.Y, line.Bottom);
         }
+    }
+}
+
+TEST(TextPrefixes, ShownTextAndTheAccessKeysByteOffset) {
+    struct Case {
+        const char* Caption;
+        const char* Shown;
+        std::optional<std::size_t> KeyAt;
+    };
+    const Case cases[] = { { "&Open", "Open", 0 }, { "Op&en", "Open", 2 }, { "開&始", "開始", 3 },
+        { "a&&b&c&d", "a&bcd", 3 }, { "&&&X", "&X", 1 }, { "A&", "A", std::nullopt },
+        { "&&", "&", std::nullopt }, { "", "", std::nullopt } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        const UnprefixedText shown = WithoutPrefixes(c.Caption);
+        EXPECT_EQ(shown.Text, c.Shown);
+        EXPECT_EQ(shown.AccessKeyAt, c.KeyAt);
     }
 }
 

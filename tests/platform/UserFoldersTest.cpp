@@ -1,6 +1,7 @@
 // The user's Pictures folder: the user-dirs file's entry when it names an existing folder,
 // else ~/Pictures, else the home folder; the file's value is never run through a shell.
 #include "UserFolders.h"
+#include "FifoRescue.h"
 #include "FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using platform::PicturesFolder;
@@ -71,6 +74,15 @@ TEST(PicturesFolder, TheNamedFolderElsePicturesElseHome) {
     test_support::WriteFileBytes(xdg + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     EXPECT_EQ(PicturesFolder(home.c_str(), xdg.c_str()), home + "/Bilder");
     EXPECT_EQ(PicturesFolder(home.c_str(), "relative"), home + "/Pictures");
+
+    // Anything but a regular file reads as no file, at once: a FIFO would block start-up.
+    fs::remove(xdg + "/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo((xdg + "/user-dirs.dirs").c_str(), 0600), 0);
+    std::string fromFifo;
+    EXPECT_FALSE(test_support::NeededAWriterOn(xdg + "/user-dirs.dirs", [&] {
+        fromFifo = PicturesFolder(home.c_str(), xdg.c_str());
+    })) << "it waited for a writer";
+    EXPECT_EQ(fromFifo, home + "/Pictures");
 
     // No usable home: no folder.
     EXPECT_EQ(PicturesFolder(nullptr, nullptr), "");

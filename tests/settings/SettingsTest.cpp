@@ -230,8 +230,14 @@ TEST(SettingsLocation, AFileBesideTheProgramElseTheConfigFolder) {
     EXPECT_EQ(LocateSettingsFile(readOnly, "rel", (dir / "home").c_str()),
         (dir / "home" / ".config" / "quillmarrow" / "Quilmarrow.ini").string());
     EXPECT_TRUE(fs::is_directory(dir / "home" / ".config" / "quillmarrow"));
-    // With no home and no XDG_CONFIG_HOME there is nowhere else to go.
+    // With no home and no XDG_CONFIG_HOME there is nowhere else to go; a relative home, which
+    // would put the settings wherever the program was started, counts as none.
     EXPECT_EQ(LocateSettingsFile(readOnly, nullptr, nullptr), readOnly + "/Quilmarrow.ini");
+    const fs::path started = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(LocateSettingsFile(readOnly, "rel", "home-rel"), readOnly + "/Quilmarrow.ini");
+    EXPECT_FALSE(fs::exists(dir / "home-rel")) << "a folder was made for a relative home";
+    fs::current_path(started);
     fs::remove_all(dir);
 }
 

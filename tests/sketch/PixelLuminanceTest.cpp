@@ -23,9 +23,15 @@ int ReferenceLuminance(std::int32_t c) {
 
 TEST(GreyLevel, MatchesTheReferenceForEveryColour) {
     int mismatches = 0;
-    for (std::int32_t c = 0; c < (1 << 24); ++c)
-        if (PixelLuminance(c) != ReferenceLuminance(c) && ++mismatches < 5)
+    for (std::int32_t c = 0; c < (1 << 24); ++c) {
+        const int expected = ReferenceLuminance(c);
+        // The vectorising form the fast paths use, also with a filler byte above the colour.
+        const auto plain = static_cast<std::uint32_t>(c);
+        if ((PixelLuminance(c) != expected || static_cast<int>(sketch::PlainColourGrey(plain)) != expected
+                || static_cast<int>(sketch::PlainColourGrey(plain | 0xFF000000u)) != expected)
+            && ++mismatches < 5)
             ADD_FAILURE() << "colour " << c;
+    }
     EXPECT_EQ(mismatches, 0);
 }
 

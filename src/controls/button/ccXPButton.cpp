@@ -3,6 +3,7 @@
 #include "ccXPButton.h"
 
 #include "Numbers.h"
+#include "TextPrefixes.h"
 
 #include <algorithm>
 
@@ -48,24 +49,14 @@ std::size_t Utf8Length(unsigned char lead) {
 } // namespace
 
 std::string CaptionAccessKey(const std::string& caption) {
-    std::size_t i = 0;
-    while (i < caption.size()) {
-        if (caption[i] != '&') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= caption.size())
-            return {}; // a trailing '&' marks nothing
-        if (caption[i + 1] == '&') {
-            i += 2; // a literal ampersand
-            continue;
-        }
-        auto lead = static_cast<unsigned char>(caption[i + 1]);
-        if (IsAsciiUpper(lead))
-            return std::string(1, static_cast<char>(lead - 'A' + 'a'));
-        return caption.substr(i + 1, std::min(Utf8Length(lead), caption.size() - (i + 1)));
-    }
-    return {};
+    const platform::UnprefixedText shown = platform::WithoutPrefixes(caption);
+    if (!shown.AccessKeyAt)
+        return {};
+    const std::size_t at = *shown.AccessKeyAt;
+    auto lead = static_cast<unsigned char>(shown.Text[at]);
+    if (IsAsciiUpper(lead))
+        return std::string(1, static_cast<char>(lead - 'A' + 'a'));
+    return shown.Text.substr(at, std::min(Utf8Length(lead), shown.Text.size() - at));
 }
 
 std::string NewButtonCaption(

@@ -30,9 +30,6 @@ enum class ButtonState : std::int32_t { Disabled = 0, Normal = 1, Focused = 2, H
 // sequence). Empty when there is none.
 std::string CaptionAccessKey(const std::string& caption);
 
-// The caption as it reads, without its access-key marks: "&OK" -> "OK", "A&&B" -> "A&B".
-std::string CaptionText(const std::string& caption);
-
 // The caption a button just placed on a form gets, given the captions of the form's buttons:
 // the first of "&OK", "&Cancel", "&Apply" that none of them has exactly, else instanceName.
 std::string NewButtonCaption(

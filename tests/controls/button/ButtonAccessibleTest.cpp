@@ -6,12 +6,16 @@
 namespace buttontest {
 namespace {
 
-TEST(ButtonAccessibleName, TheCaptionWithoutItsAccessKeyMarks) {
+using ButtonAccessibleName = ButtonFixture;
+
+TEST_F(ButtonAccessibleName, TheCaptionWithoutItsAccessKeyMarks) {
+    Load();
     const std::pair<const char*, const char*> cases[] = { { "&OK", "OK" }, { "E&xit", "Exit" },
         { "A&&B", "A&B" }, { "&&&X", "&X" }, { "A&", "A" }, { "", "" }, { "ｽﾀｰﾄ", "ｽﾀｰﾄ" } };
     for (auto [caption, text] : cases) {
         SCOPED_TRACE(caption);
-        EXPECT_EQ(controls::CaptionText(caption), text);
+        button->SetCaption(caption);
+        EXPECT_EQ(button->AccessibleName(), text);
     }
 }
 
