@@ -5,6 +5,8 @@
 #include "BusyPointer.h"
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
+#include "StandardConverter.h"
+#include "TemporaryFile.h"
 
 namespace app {
 
@@ -28,8 +30,7 @@ std::optional<std::string> Quillmarrow_m::WriteResultJpeg(const std::string& pat
         return "No temporary file could be made: " + temporary.Result().Message;
     if (auto failure = WriteResultBmp(temporary.Path()))
         return "The file could not be saved: " + *failure;
-    platform::ConverterLibrary& converter
-        = options_.Converter ? *options_.Converter : platform::ConverterLibrary::Standard();
+    platform::ConverterLibrary& converter = options_.Converter ? *options_.Converter : StandardConverter();
     const platform::ConverterLibrary::Result converted
         = converter.Convert(temporary.Path(), path, -1, 90, -1);
     if (!converted.Ok)

@@ -1,10 +1,13 @@
-// The converter: validated bitmap rows in, the JPEG encoder out, through a sibling temporary
-// file.
+// The converter: validated bitmap rows in, the JPEG encoder out, through a temporary file
+// beside the destination that is renamed over it once complete. The temporary file is removed
+// if the process is ended by SIGINT, SIGTERM or SIGHUP meanwhile, whichever program the
+// converter runs in.
 #include "ConvertBMPtoJPG.h"
 
 #include "BmpSource.h"
 #include "JpegEncoder.h"
-#include "SiblingTempFile.h"
+#include "SignalCleanup.h"
+#include "UniqueFile.h"
 
 #include <fcntl.h>
 #include <new>
@@ -45,13 +48,16 @@ int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settin
         return result;
 
     std::vector<unsigned char> row(static_cast<std::size_t>(layout.Width) * layout.BytesPerPixel);
-    SiblingTempFile output(jpgPath);
+    // The calling program's own signal clean-up knows nothing of this copy's registry, so this
+    // copy's handlers run first for as long as the file exists.
+    platform::SignalCleanupScope cleanup;
+    platform::UniqueFile output = platform::UniqueFile::Beside(jpgPath);
     if (!output.Valid())
         return QM_ERR_WRITE;
 
     JpegEncoder encoder;
     const PixelOrder order = layout.Order == BmpPixelOrder::Bgr ? PixelOrder::Bgr : PixelOrder::Bgrx;
-    if (int result = encoder.Start(output.Descriptor(), layout.Width, layout.Height, order, settings);
+    if (int result = encoder.Start(output.Fd(), layout.Width, layout.Height, order, settings);
         result != QM_OK)
         return result;
     for (int y = 0; y < layout.Height; ++y) {
@@ -62,7 +68,7 @@ int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settin
     }
     if (int result = encoder.Finish(); result != QM_OK)
         return result;
-    return output.Commit() ? QM_OK : QM_ERR_WRITE;
+    return output.MoveTo(jpgPath) ? QM_OK : QM_ERR_WRITE;
 }
 
 } // namespace

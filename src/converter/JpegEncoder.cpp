@@ -3,6 +3,8 @@
 // takes the picture row by row, so a large picture never needs a full-size buffer.
 #include "JpegEncoder.h"
 
+#include "WriteAll.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -35,24 +37,6 @@ struct FileDestination {
     JOCTET Buffer[65536];
 };
 
-bool WriteAll(int fd, const JOCTET* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 void InitDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
     dest->Base.next_output_byte = dest->Buffer;
@@ -61,7 +45,7 @@ void InitDestination(j_compress_ptr cinfo) {
 
 void FlushDestination(j_compress_ptr cinfo, std::size_t used) {
     auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
-    if (!WriteAll(dest->Fd, dest->Buffer, used)) {
+    if (!platform::WriteAll(dest->Fd, dest->Buffer, used)) {
         dest->WriteErrno = errno != 0 ? errno : EIO;
         cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
     }

@@ -29,7 +29,8 @@ QString Output(const QString& program, const QStringList& arguments, QString* er
     EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
     if (errors)
         *errors = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -41,10 +42,12 @@ TEST(Install, ManualPageAndBashCompletion) {
     ASSERT_TRUE(QFile::exists(prefix.filePath("bin/quillmarrow-sketch")));
     ASSERT_TRUE(QFile::exists(page));
     ASSERT_TRUE(QFile::exists(completion));
-    EXPECT_EQ(Output(prefix.filePath("bin/quillmarrow-sketch"), { "--version" }), QString::fromStdString(cli::VersionText()));
+    EXPECT_EQ(Output(prefix.filePath("bin/quillmarrow-sketch"), { "--version" }),
+        QString::fromStdString(cli::VersionText()));
 
     const QStringList options = HelpOptions();
-    ASSERT_TRUE(options.contains("--quality") && options.contains("--out-dir")) << options.join(' ').toStdString();
+    ASSERT_TRUE(options.contains("--quality") && options.contains("--out-dir"))
+        << options.join(' ').toStdString();
     const QString groff = QStandardPaths::findExecutable("groff");
     if (!groff.isEmpty()) {
         QString warnings;
@@ -60,7 +63,8 @@ TEST(Install, ManualPageAndBashCompletion) {
     // What bash offers after each of these words.
     const QString script = "source '" + completion
         + "'\n"
-          "offer() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _quillmarrow_sketch; echo \"${COMPREPLY[*]}\"; }\n"
+          "offer() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _quillmarrow_sketch; echo "
+          "\"${COMPREPLY[*]}\"; }\n"
           "offer quillmarrow-sketch --\n"
           "offer quillmarrow-sketch --pattern ''\n"
           "offer quillmarrow-sketch --format = ''\n"

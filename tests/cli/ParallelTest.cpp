@@ -34,14 +34,16 @@ TEST(GnuParallel, TheReadmesCommandOnThisMachine) {
 
     // The program as installed on a host: found on the PATH. parallel keeps its state in HOME.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QFileInfo(QUILLMARROW_SKETCH_PROGRAM).absolutePath() + ":" + environment.value("PATH"));
+    environment.insert(
+        "PATH", QFileInfo(QUILLMARROW_SKETCH_PROGRAM).absolutePath() + ":" + environment.value("PATH"));
     environment.insert("HOME", dir.filePath("home"));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(shared);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(parallel, QStringList { "-S", ":", "--transferfile", "{}", "--return", "{.}.bmp", "--cleanup",
-                                "quillmarrow-sketch", "{}", "{.}.bmp", ":::" }
+    process.start(parallel,
+        QStringList { "-S", ":", "--transferfile", "{}", "--return", "{.}.bmp", "--cleanup",
+            "quillmarrow-sketch", "{}", "{.}.bmp", ":::" }
             + pictures + QStringList { "damaged.jpg" });
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 1) << "one job failed: " << process.readAllStandardError().toStdString();

@@ -198,7 +198,9 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
         SCOPED_TRACE("quality " + std::to_string(quality));
         const std::string ours = run("out.jpg", OutputKind::Jpeg, quality);
         const std::string converted = dir.filePath("converted.jpg").toStdString();
-        const auto result = platform::ConverterLibrary::Standard().Convert(bmp, converted, -1, quality, -1);
+        const auto result = platform::ConverterLibrary(
+            platform::ConverterLibrary::StandardCandidatePaths(QUILLMARROW_CONVERTER_BUILD_DIR))
+                                .Convert(bmp, converted, -1, quality, -1);
         ASSERT_TRUE(result.Ok) << result.Message;
         const std::string expected = ReadFileBytes(converted);
         EXPECT_GT(expected.size(), 100u);

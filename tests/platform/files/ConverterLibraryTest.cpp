@@ -1,5 +1,5 @@
 #include "ConverterLibrary.h"
-#include "PictureFile.h"
+#include "BmpBuilder.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,6 +10,13 @@
 namespace {
 
 using platform::ConverterLibrary;
+
+// The converter built in this tree, as the window finds it when it runs from the tree.
+ConverterLibrary& BuiltConverter() {
+    static ConverterLibrary library(
+        ConverterLibrary::StandardCandidatePaths(QUILLMARROW_CONVERTER_BUILD_DIR));
+    return library;
+}
 
 TEST(ConverterLoading, StandardPlacesAreAbsoluteAndInOrder) {
     const auto paths = ConverterLibrary::StandardCandidatePaths();
@@ -23,13 +30,16 @@ TEST(ConverterLoading, StandardPlacesAreAbsoluteAndInOrder) {
 
 TEST(ConverterLoading, BuildTreeLibraryConvertsASurface) {
     QTemporaryDir dir;
-    platform::Surface surface(20, 10);
-    surface.FillRect({ 0, 0, 10, 10 }, platform::Rgb(0, 0, 0));
     const std::string bmp = dir.filePath("in.bmp").toStdString();
     const std::string jpg = dir.filePath("out.jpg").toStdString();
-    ASSERT_TRUE(platform::WriteBmp24(bmp, surface).Ok);
+    testbmp::Layout layout;
+    layout.Width = 20;
+    layout.Height = 10;
+    testbmp::Save(bmp, testbmp::Build(layout, [](int x, int) {
+        return x < 10 ? testbmp::Rgb { 0, 0, 0 } : testbmp::Rgb { 255, 255, 255 };
+    }));
 
-    ConverterLibrary& library = ConverterLibrary::Standard();
+    ConverterLibrary& library = BuiltConverter();
     ASSERT_TRUE(library.Load()) << library.LoadError();
     EXPECT_FALSE(library.LoadedPath().empty());
     auto result = library.Convert(bmp, jpg, -1, 90, -1);
@@ -42,7 +52,7 @@ TEST(ConverterLoading, BuildTreeLibraryConvertsASurface) {
 
 TEST(ConverterLoading, ConverterFailureComesBackWithItsReason) {
     QTemporaryDir dir;
-    ConverterLibrary& library = ConverterLibrary::Standard();
+    ConverterLibrary& library = BuiltConverter();
     auto result = library.Convert(
         dir.filePath("missing.bmp").toStdString(), dir.filePath("out.jpg").toStdString(), -1, 90, -1);
     EXPECT_FALSE(result.Ok);
@@ -66,7 +76,7 @@ TEST(ConverterLoading, LibraryInstalledAfterAFailureIsFound) {
     const QString path = dir.filePath("libquilmarrow.so");
     ConverterLibrary library({ path.toStdString() });
     EXPECT_FALSE(library.Load());
-    ConverterLibrary& built = ConverterLibrary::Standard();
+    ConverterLibrary& built = BuiltConverter();
     ASSERT_TRUE(built.Load()) << built.LoadError();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(built.LoadedPath()), path));
     EXPECT_TRUE(library.Load()) << library.LoadError();

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <unistd.h>
 
@@ -60,16 +61,58 @@ bool CopyArmedPath(Slot& slot, char (&copy)[PathCapacity]) {
     return slot.State.load(std::memory_order_acquire) == Armed;
 }
 
-void RemoveAndReraise(int signalNumber) {
+void RemoveRegisteredFiles() {
     const int savedErrno = errno;
     ForEachRegisteredPath([](const char* path) { unlink(path); });
     errno = savedErrno;
+}
+
+void ReraiseWithDefaultAction(int signalNumber) {
     struct sigaction standard { };
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     sigaction(signalNumber, &standard, nullptr);
-    // Blocked until this handler returns, then delivered with the default action.
-    raise(signalNumber);
+    // Blocked until this handler returns, then delivered with the default action. Should the
+    // signal not be raised, the process still ends, with the status a shell shows for it.
+    if (raise(signalNumber) != 0)
+        _exit(128 + signalNumber);
+}
+
+void RemoveAndReraise(int signalNumber) {
+    RemoveRegisteredFiles();
+    ReraiseWithDefaultAction(signalNumber);
+}
+
+// The handlers' shared mask: one clean-up at a time, the other two signals wait.
+sigset_t HandledSignalMask() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signalNumber : HandledSignals)
+        sigaddset(&mask, signalNumber);
+    return mask;
+}
+
+// SignalCleanupScope's state. The handler reads `previous` only while it is installed, and
+// `previous` is written only while it is not.
+std::mutex scopeMutex;
+int scopeCount = 0;
+struct sigaction previous[std::size(HandledSignals)];
+bool chained[std::size(HandledSignals)];
+
+void RemoveAndChain(int signalNumber, siginfo_t* info, void* context) {
+    RemoveRegisteredFiles();
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+        if (HandledSignals[i] != signalNumber)
+            continue;
+        const struct sigaction& before = previous[i];
+        if ((before.sa_flags & SA_SIGINFO) != 0)
+            before.sa_sigaction(signalNumber, info, context);
+        else if (before.sa_handler == SIG_DFL)
+            ReraiseWithDefaultAction(signalNumber);
+        else if (before.sa_handler != SIG_IGN)
+            before.sa_handler(signalNumber);
+        return;
+    }
 }
 
 } // namespace
@@ -87,10 +130,7 @@ void RemoveRegisteredFilesOnSignal() {
     std::call_once(once, [] {
         struct sigaction action { };
         action.sa_handler = RemoveAndReraise;
-        sigemptyset(&action.sa_mask);
-        // One clean-up at a time: the other two signals wait until the process ends.
-        for (int signalNumber : HandledSignals)
-            sigaddset(&action.sa_mask, signalNumber);
+        action.sa_mask = HandledSignalMask();
         for (int signalNumber : HandledSignals) {
             struct sigaction current { };
             if (sigaction(signalNumber, nullptr, &current) != 0)
@@ -99,6 +139,38 @@ void RemoveRegisteredFilesOnSignal() {
                 sigaction(signalNumber, &action, nullptr);
         }
     });
+}
+
+SignalCleanupScope::SignalCleanupScope() {
+    std::lock_guard lock(scopeMutex);
+    if (scopeCount++ > 0)
+        return;
+    struct sigaction action { };
+    action.sa_sigaction = RemoveAndChain;
+    action.sa_flags = SA_SIGINFO;
+    action.sa_mask = HandledSignalMask();
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+        chained[i] = false;
+        if (sigaction(HandledSignals[i], nullptr, &previous[i]) != 0)
+            continue;
+        if ((previous[i].sa_flags & SA_SIGINFO) == 0 && previous[i].sa_handler == SIG_IGN)
+            continue;
+        chained[i] = sigaction(HandledSignals[i], &action, nullptr) == 0;
+    }
+}
+
+SignalCleanupScope::~SignalCleanupScope() {
+    std::lock_guard lock(scopeMutex);
+    if (--scopeCount > 0)
+        return;
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+        struct sigaction current { };
+        // Put back only where nobody has replaced this copy's handler since.
+        if (chained[i] && sigaction(HandledSignals[i], nullptr, &current) == 0
+            && (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == RemoveAndChain)
+            sigaction(HandledSignals[i], &previous[i], nullptr);
+        chained[i] = false;
+    }
 }
 
 SignalRemovedPath::SignalRemovedPath(const std::string& path) {

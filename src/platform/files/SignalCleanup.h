@@ -21,6 +21,20 @@ inline constexpr int RegistryCapacity = 4096;
 // 130, 143 or 129).
 void RemoveRegisteredFilesOnSignal();
 
+// For code that runs inside a program it does not own, such as the converter library, which
+// carries its own copy of this registry: for the life of the scope, handlers of this copy run
+// first on SIGINT, SIGTERM and SIGHUP, remove the files registered here, then do what was
+// there before (the program's own handler, or the default action). A signal the program
+// ignores stays ignored. Scopes may nest and overlap on several threads; the last one to end
+// puts the previous actions back.
+class SignalCleanupScope {
+public:
+    SignalCleanupScope();
+    ~SignalCleanupScope();
+    SignalCleanupScope(const SignalCleanupScope&) = delete;
+    SignalCleanupScope& operator=(const SignalCleanupScope&) = delete;
+};
+
 // Calls visit with a copy of each registered path, as the handlers do before unlinking it:
 // a path that a thread is registering or unregistering meanwhile is skipped, never read in
 // part. Safe inside a signal handler when visit is.

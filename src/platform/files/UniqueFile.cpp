@@ -1,5 +1,7 @@
 #include "UniqueFile.h"
 
+#include "PathFlavour.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -38,9 +40,7 @@ UniqueFile::UniqueFile(
 }
 
 UniqueFile UniqueFile::Beside(const std::string& destination) {
-    const std::size_t slash = destination.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
-    return UniqueFile(folder, ".quillmarrow-", ".tmp", 0666);
+    return UniqueFile(FolderPartOfPath(destination, PathFlavour::Posix), ".quillmarrow-", ".tmp", 0666);
 }
 
 UniqueFile::UniqueFile(UniqueFile&& other) noexcept

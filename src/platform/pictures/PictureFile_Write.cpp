@@ -1,11 +1,9 @@
-// Writing pictures and files: the bitmap layout (Bmp24Stride, Bmp24Refusal, Bmp24Header),
-// WriteBmp24, RemoveFile and TemporaryFile.
+// Writing pictures: the bitmap layout (Bmp24Stride, Bmp24Refusal, Bmp24Header) and
+// WriteBmp24.
 #include "PictureFile.h"
 
 #include "UniqueFile.h"
 #include "WriteAll.h"
-
-#include <QDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,10 +20,6 @@
 namespace platform {
 
 namespace {
-
-FileResult Failure(int error, const std::string& what) {
-    return { false, error, what + ": " + std::generic_category().message(error) + "." };
-}
 
 void Put16(unsigned char* at, std::uint32_t value) {
     at[0] = static_cast<unsigned char>(value);
@@ -87,7 +81,7 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
 
     UniqueFile temp = UniqueFile::Beside(path);
     if (!temp.Valid())
-        return Failure(temp.Error(), "The file cannot be created");
+        return FileFailure(temp.Error(), "The file cannot be created");
     const std::array<unsigned char, Bmp24HeaderBytes> header = Bmp24Header(width, height);
 
     // Rows go out in batches of about 4 MB, bottom row first, each B, G, R per pixel and
@@ -115,7 +109,7 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
         }
     };
     if (!WriteAll(temp.Fd(), header.data(), header.size()))
-        return Failure(errno, "The file cannot be written");
+        return FileFailure(errno, "The file cannot be written");
     std::future<std::size_t> next = start(0);
     for (int b = 0; b < batches; ++b) {
         const std::size_t bytes = next.get();
@@ -123,36 +117,14 @@ FileResult WriteBmp24(const std::string& path, const Surface& surface) {
         if (b + 1 < batches)
             next = start(b + 1);
         if (!WriteAll(temp.Fd(), buffers[b % 2].data(), bytes))
-            return Failure(errno, "The file cannot be written");
+            return FileFailure(errno, "The file cannot be written");
     }
 
     if (!temp.Close())
-        return Failure(temp.Error(), "The file cannot be written");
+        return FileFailure(temp.Error(), "The file cannot be written");
     if (!temp.MoveTo(path))
-        return Failure(temp.Error(), "The file cannot be replaced");
+        return FileFailure(temp.Error(), "The file cannot be replaced");
     return {};
-}
-
-FileResult RemoveFile(const std::string& path) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT)
-        return Failure(errno, "The file cannot be removed");
-    return {};
-}
-
-TemporaryFile::TemporaryFile(const std::string& suffix)
-    : file_(std::make_unique<UniqueFile>(QDir::tempPath().toStdString(), "quillmarrow-", suffix, 0600)) {
-    if (!file_->Valid()) {
-        result_ = Failure(
-            file_->Error(), "A temporary file cannot be created in " + QDir::tempPath().toStdString());
-        return;
-    }
-    file_->Close();
-}
-
-TemporaryFile::~TemporaryFile() = default;
-
-const std::string& TemporaryFile::Path() const {
-    return file_->Path();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "ConverterLibrary.h"
 
+#include "PathFlavour.h"
+
 #include <cerrno>
 #include <climits>
 #include <dlfcn.h>
@@ -27,12 +29,8 @@ std::string ExecutableFolder() {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // The build tree's root: the converter's folder without its "/src/converter" tail.
-[[maybe_unused]] std::string BuildRoot(const std::string& converterFolder) {
+std::string BuildRoot(const std::string& converterFolder) {
     const std::string tail = "/src/converter";
     if (converterFolder.size() > tail.size()
         && converterFolder.compare(converterFolder.size() - tail.size(), tail.size(), tail) == 0)
@@ -40,31 +38,27 @@ std::string Join(const std::string& folder, const std::string& name) {
     return converterFolder;
 }
 
-[[maybe_unused]] bool IsInside(const std::string& path, const std::string& folder) {
+bool IsInside(const std::string& path, const std::string& folder) {
     return !folder.empty() && path.compare(0, folder.size(), folder) == 0
         && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 } // namespace
 
-std::vector<std::string> ConverterLibrary::StandardCandidatePaths() {
+std::vector<std::string> ConverterLibrary::StandardCandidatePaths(const std::string& buildTreeFolder) {
     std::vector<std::string> paths;
     const std::string folder = ExecutableFolder();
     if (!folder.empty()) {
-        paths.push_back(Join(folder, LibraryName));
-        paths.push_back(Join(folder, std::string("../lib/quillmarrow/") + LibraryName));
+        paths.push_back(JoinPath(folder, LibraryName));
+        paths.push_back(JoinPath(folder, std::string("../lib/quillmarrow/") + LibraryName));
     }
-#ifdef QUILLMARROW_CONVERTER_BUILD_DIR
     // The build tree's copy serves only programs that run from that same build tree, so an
     // installed program never falls back to a leftover build.
-    if (!folder.empty() && IsInside(folder, BuildRoot(QUILLMARROW_CONVERTER_BUILD_DIR)))
-        paths.push_back(Join(QUILLMARROW_CONVERTER_BUILD_DIR, LibraryName));
-#endif
+    if (!folder.empty() && !buildTreeFolder.empty() && buildTreeFolder.front() == '/'
+        && IsInside(folder, BuildRoot(buildTreeFolder)))
+        paths.push_back(JoinPath(buildTreeFolder, LibraryName));
     return paths;
 }
-
-ConverterLibrary::ConverterLibrary()
-    : ConverterLibrary(StandardCandidatePaths()) { }
 
 ConverterLibrary::ConverterLibrary(std::vector<std::string> candidatePaths)
     : candidates_(std::move(candidatePaths)) { }
@@ -72,11 +66,6 @@ ConverterLibrary::ConverterLibrary(std::vector<std::string> candidatePaths)
 ConverterLibrary::~ConverterLibrary() {
     if (handle_ != nullptr)
         dlclose(handle_);
-}
-
-ConverterLibrary& ConverterLibrary::Standard() {
-    static ConverterLibrary library;
-    return library;
 }
 
 bool ConverterLibrary::Load() {

@@ -1,19 +1,18 @@
-// Picture files: loading BMP, JPEG, GIF and icon files into a Surface, writing a Surface as
-// a 24-bit BMP file (whole, or row by row through its header and row layout), and a private
-// temporary file for the JPEG path.
+// Picture files: loading BMP, JPEG, GIF and icon files into a Surface, and writing a Surface
+// as a 24-bit BMP file (whole, or row by row through its header and row layout).
 //
 // Paths are UTF-8. Messages are one plain English sentence giving the reason, without the
 // path (the caller names the file). Everything here is safe to call from several threads.
 #pragma once
 
 #include "Color.h"
+#include "FileResult.h"
 #include "Surface.h"
 
 #include <QByteArray>
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -62,12 +61,6 @@ PictureResult LoadPicture(const std::string& path, Color background = White);
 PictureResult ReadPictureFile(const std::string& path, QByteArray& data);
 PictureResult LoadPictureData(const QByteArray& data, Color background = White);
 
-struct FileResult {
-    bool Ok = true;
-    int ErrorNumber = 0; // errno of the failing call, 0 if none applies
-    std::string Message; // the reason, empty on success
-};
-
 // Writes surface as a standard uncompressed Windows bitmap: 54-byte header, 24 bits per
 // pixel, bottom-up rows padded to 4 bytes, the surface's exact size and colours. The file
 // is written beside path under a temporary name and renamed over path only when complete,
@@ -88,30 +81,5 @@ std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height);
 // One row of 0x00BBGGRR colours as the bitmap stores it: B, G, R per pixel, 3 * width bytes
 // written at out, no padding.
 void PackBgrRow(const std::uint32_t* colours, int width, unsigned char* out);
-
-// Removes a file; a file that is already gone counts as removed.
-FileResult RemoveFile(const std::string& path);
-
-class UniqueFile;
-
-// A new, empty file with a unique name in the system's temporary folder (TMPDIR, else
-// /tmp), created exclusively with mode 0600 and removed when the object is destroyed, or by
-// the signal handlers of SignalCleanup.h when they are installed.
-class TemporaryFile {
-public:
-    // suffix: the name's ending, such as ".bmp". Check Ok() before using Path().
-    explicit TemporaryFile(const std::string& suffix);
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool Ok() const { return result_.Ok; }
-    const FileResult& Result() const { return result_; }
-    const std::string& Path() const;
-
-private:
-    std::unique_ptr<UniqueFile> file_;
-    FileResult result_;
-};
 
 } // namespace platform

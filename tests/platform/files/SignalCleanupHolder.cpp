@@ -2,8 +2,8 @@
 // the signal clean-up test: it creates a private temporary bitmap and a file beside an output
 // path (argv[1]), prints their paths, one a line, and waits for a signal. With "ignore-hup" as
 // argv[2] it ignores SIGHUP first, as a program started by nohup does.
-#include "PictureFile.h"
 #include "SignalCleanup.h"
+#include "TemporaryFile.h"
 #include "UniqueFile.h"
 
 #include <csignal>

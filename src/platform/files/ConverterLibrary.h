@@ -1,9 +1,10 @@
 // The JPEG converter library libquilmarrow.so, loaded at run time by absolute path only.
 //
-// Looked for, in order: the program's own folder; the install's library folder for the
-// program (../lib/quillmarrow from the program's folder); the build tree's converter folder
-// (compiled in, so that programs and tests run from the build tree find it). Never through
-// the loader's search path, LD_LIBRARY_PATH or the current folder. Thread-safe.
+// Looked for at the places given; the standard places are, in order: the program's own
+// folder; the install's library folder for the program (../lib/quillmarrow from the
+// program's folder); the converter's folder in the build tree, when the program says where
+// that is (so that programs and tests run from the build tree find it). Never through the
+// loader's search path, LD_LIBRARY_PATH or the current folder. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -15,19 +16,17 @@ namespace platform {
 
 class ConverterLibrary {
 public:
-    // The library at the standard places above.
-    ConverterLibrary();
     // The library at the given places, tried in order; relative paths are never tried.
     explicit ConverterLibrary(std::vector<std::string> candidatePaths);
     ~ConverterLibrary();
     ConverterLibrary(const ConverterLibrary&) = delete;
     ConverterLibrary& operator=(const ConverterLibrary&) = delete;
 
-    // The process-wide instance at the standard places.
-    static ConverterLibrary& Standard();
-
-    // The standard places, absolute, in search order.
-    static std::vector<std::string> StandardCandidatePaths();
+    // The standard places, absolute, in search order. buildTreeFolder: the folder the
+    // converter is built in, tried last and only by a program that itself runs from inside
+    // that build tree, so that an installed program never falls back to a leftover build;
+    // empty (or relative) for none.
+    static std::vector<std::string> StandardCandidatePaths(const std::string& buildTreeFolder = {});
 
     // Loads the library and finds ConvertBMPtoJPG. Once loaded it stays loaded; after a failure
     // the next call tries again (the library may have been installed meanwhile). False when no
