@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int height = result.Image.Height();
         FUZZ_CHECK(width > 0 && height > 0);
         FUZZ_CHECK(width <= platform::MaxPictureSide && height <= platform::MaxPictureSide);
-        FUZZ_CHECK(std::int64_t { width } * height <= platform::MaxPicturePixels);
         // Every pixel is a plain colour, with nothing in the top byte.
         const std::uint32_t* bits = result.Image.Bits();
         for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)

@@ -1,10 +1,13 @@
 #include "InputData.h"
 
+#include "AvailableMemory.h"
 #include "CliOptions.h"
 #include "PictureFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,10 +19,19 @@ InputData ReadStandardInput() {
     InputData input;
     constexpr qsizetype Chunk = 1 << 20;
     qsizetype used = 0;
+    const std::optional<std::uint64_t> available = platform::AvailableMemoryBytes();
     for (;;) {
-        if (input.Bytes.size() - used < Chunk)
-            input.Bytes.resize(
-                std::max(used + Chunk, 2 * input.Bytes.size())); // doubling: no copying over and over
+        if (input.Bytes.size() - used < Chunk) {
+            // Doubling: no copying over and over. What the input needs is checked as it comes.
+            const qsizetype wanted = std::max(used + Chunk, 2 * input.Bytes.size());
+            if (available && static_cast<std::uint64_t>(wanted) > *available)
+                return { {}, platform::OutOfMemoryMessage(static_cast<std::uint64_t>(wanted)) };
+            try {
+                input.Bytes.resize(wanted);
+            } catch (const std::bad_alloc&) {
+                return { {}, platform::OutOfMemoryMessage(static_cast<std::uint64_t>(wanted)) };
+            }
+        }
         const ssize_t got = read(STDIN_FILENO, input.Bytes.data() + used, static_cast<std::size_t>(Chunk));
         if (got < 0 && errno == EINTR)
             continue;
@@ -30,8 +42,6 @@ InputData ReadStandardInput() {
         if (got == 0)
             break;
         used += got;
-        if (used > platform::MaxPictureFileBytes)
-            return { {}, "The input is larger than 1 GiB." };
     }
     input.Bytes.truncate(used);
     if (used == 0)

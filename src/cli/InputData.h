@@ -14,7 +14,7 @@ struct InputData {
     bool Ok() const { return Message.empty(); }
 };
 
-// input is a path, or "-" for standard input (at most 1 GiB, as for a file).
+// input is a path, or "-" for standard input (as much as the memory there is holds).
 InputData ReadInput(const std::string& input);
 
 } // namespace cli

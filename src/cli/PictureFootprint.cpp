@@ -1,11 +1,8 @@
 #include "PictureFootprint.h"
 
 #include "DisplayReduction.h"
-#include "ExifOrientation.h"
-#include "JpegDecoder.h"
-
-#include <QBuffer>
-#include <QImageReader>
+#include "PictureHeader.h"
+#include "PictureStream.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -17,31 +14,19 @@ namespace cli {
 namespace {
 
 // Enough of a file to hold its headers, a JPEG's EXIF block among them.
-constexpr std::size_t HeaderBytes = 1 << 20;
+constexpr std::size_t HeaderBytes = platform::PictureStream::HeadBytes;
 // What a job holds whatever its picture: threads' stacks, the decoder's and the writer's rows.
 constexpr std::uint64_t BaseBytes = 8 << 20;
 
 } // namespace
 
 std::optional<PictureHeader> ReadPictureHeader(const std::string& data) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-    if (platform::StartsAsJpeg(p, data.size())) {
-        // libjpeg reads the headers up to the first scan, which the first part of the file holds.
-        platform::JpegDecoder decoder(p, data.size());
-        if (!decoder.ReadHeader())
-            return std::nullopt;
-        return PictureHeader { decoder.Width(), decoder.Height(),
-            decoder.Handles() && platform::JpegExifOrientation(p, data.size()) == 1,
-            decoder.WholePictureBytes() };
-    }
-    QBuffer buffer;
-    buffer.setData(data.data(), static_cast<qsizetype>(data.size()));
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid())
+    const auto header
+        = platform::ReadPictureHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    if (!header)
         return std::nullopt;
-    return PictureHeader { size.width(), size.height(), false, 0 };
+    return PictureHeader { header->UprightWidth(), header->UprightHeight(),
+        header->Streams && header->Orientation == 1, header->DecoderBytes, header->Orientation >= 5 };
 }
 
 std::uint64_t JobFootprint(const std::optional<PictureHeader>& header, std::uint64_t fileBytes,
@@ -51,13 +36,15 @@ std::uint64_t JobFootprint(const std::optional<PictureHeader>& header, std::uint
     const std::uint64_t pixels = static_cast<std::uint64_t>(header->Width) * header->Height;
     const platform::Size reduced = ReducedSize(header->Width, header->Height, settings.Reduce);
     const std::uint64_t resultPixels = static_cast<std::uint64_t>(reduced.Width) * reduced.Height;
-    std::uint64_t bytes = BaseBytes + fileBytes + header->DecoderBytes;
+    std::uint64_t bytes = BaseBytes;
     if (header->Streams)
-        bytes += 512 * static_cast<std::uint64_t>(header->Width); // bands of rows on their way
+        // Read in order from the file: bands of rows on their way, and the decoder's own.
+        bytes += 512 * static_cast<std::uint64_t>(header->Width) + header->DecoderBytes;
     else
-        // The picture as a surface, and beside it Qt's image or a turned copy, and the
-        // reduced copy.
-        bytes += 8 * pixels + (settings.Reduce != 100 ? 4 * resultPixels : 0);
+        // The file, the picture as a surface with the decoder's buffers beside it, a turned
+        // copy, and the reduced copy.
+        bytes += fileBytes + header->DecoderBytes + 4 * pixels + (header->Transposed ? 4 * pixels : 0)
+            + (settings.Reduce != 100 ? 4 * resultPixels : 0);
     if (kind == OutputKind::Jpeg)
         bytes += 3 * resultPixels; // the encoder's coefficients, for its optimised tables
     return bytes;

@@ -15,8 +15,9 @@ struct PictureHeader {
     int Height = 0;
     bool Streams = false; // a colour or grey JPEG stored upright: decoded band by band
     // Bytes the decoder keeps for the whole picture meanwhile (the coefficients of a JPEG in
-    // several scans), beyond the picture itself.
+    // several scans, Qt's image beside the surface), beyond the picture itself.
     std::uint64_t DecoderBytes = 0;
+    bool Transposed = false; // turned by a quarter after decoding: a second surface meanwhile
 };
 
 // The size and kind of decoding of the picture whose file starts with data (the first bytes

@@ -1,16 +1,18 @@
 #include "SketchJob.h"
 
+#include "BandReader.h"
 #include "DisplayReduction.h"
 #include "InputData.h"
-#include "JpegBandReader.h"
 #include "OutputTarget.h"
 #include "PictureFile.h"
+#include "PictureStream.h"
 #include "ResultWriter.h"
 #include "RowSketcher.h"
 #include "SketchEngine.h"
 #include "StreamedSketch.h"
 #include "SurfaceSketchServices.h"
 
+#include <optional>
 #include <utility>
 
 namespace cli {
@@ -106,38 +108,56 @@ std::string FileLabel(const std::string& path, bool isOutput) {
 JobResult RunSketchJob(const JobRequest& request) {
     const std::string inputName = FileLabel(request.Input, false);
     const std::string outputName = FileLabel(request.Output.Path, true);
-    InputData input = ReadInput(request.Input);
-    if (!input.Ok())
-        return Failure(inputName, input.Message, SketchRoute::WholePicture);
+    const platform::PictureLimits limits = platform::CurrentPictureLimits();
+    // Standard input is read whole; a file is read in order while it is decoded, and whole
+    // only when it goes the whole-picture route.
+    const bool fromStandardInput = request.Input == StandardStreamName;
+    InputData input;
+    std::optional<platform::PictureStream> stream;
+    if (fromStandardInput) {
+        input = ReadInput(request.Input);
+        if (!input.Ok())
+            return Failure(inputName, input.Message, SketchRoute::WholePicture);
+        stream.emplace(platform::PictureStream::FromMemory(
+            reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
+            static_cast<std::size_t>(input.Bytes.size())));
+    } else {
+        stream.emplace(platform::PictureStream::OpenFile(request.Input));
+        if (!stream->Ok())
+            return Failure(inputName, stream->Message(), SketchRoute::WholePicture);
+    }
 
     if (request.AllowStreaming) {
         const SketchRoute route = SketchRoute::Streamed;
-        platform::JpegBandReader reader(reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
-            static_cast<std::size_t>(input.Bytes.size()));
-        const platform::Size size = reader.Start()
-            ? ReducedSize(reader.Width(), reader.Height(), request.Settings.Reduce)
-            : platform::Size {};
-        // A result with no pixels is refused only once the picture is known to decode: the
-        // whole-picture route finds that out, for a picture that small.
-        if (size.Width > 0 && size.Height > 0) {
-            OpenedOutput opened = OpenOutput(request.Output, size);
-            if (!opened.Message.empty())
-                return Failure(outputName, opened.Message, route);
-            RowSketcher sketcher(reader.Width(), reader.Height(), request.Settings, *opened.Writer);
-            const StreamOutcome outcome = SketchWhileDecoding(reader, sketcher, request.Progress);
-            if (outcome.Failed == StreamOutcome::Failure::Writing)
-                return Failure(outputName, opened.Writer->Message(), route);
-            if (outcome.Failed == StreamOutcome::Failure::None)
-                return Complete(opened, outputName, route);
-            // Damage found while decoding: the partial result goes, and the loader judges the
-            // file, as it would have judged it from the start. What went to standard output
-            // cannot be taken back, so nothing more goes there.
-            if (request.Output.Path == StandardStreamName)
-                return Failure(inputName, outcome.Message, route);
+        if (std::unique_ptr<platform::BandReader> reader
+            = platform::StartBandReader(*stream, PaneBackground, limits)) {
+            const platform::Size size
+                = ReducedSize(reader->Width(), reader->Height(), request.Settings.Reduce);
+            // A result with no pixels is refused only once the picture is known to decode: the
+            // whole-picture route finds that out, for a picture that small.
+            if (size.Width > 0 && size.Height > 0) {
+                OpenedOutput opened = OpenOutput(request.Output, size);
+                if (!opened.Message.empty())
+                    return Failure(outputName, opened.Message, route);
+                RowSketcher sketcher(reader->Width(), reader->Height(), request.Settings, *opened.Writer);
+                const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, request.Progress);
+                if (outcome.Failed == StreamOutcome::Failure::Writing)
+                    return Failure(outputName, opened.Writer->Message(), route);
+                if (outcome.Failed == StreamOutcome::Failure::None)
+                    return Complete(opened, outputName, route);
+                // Damage found while decoding: the partial result goes, and the loader judges the
+                // file, as it would have judged it from the start. What went to standard output
+                // cannot be taken back, so nothing more goes there.
+                if (request.Output.Path == StandardStreamName)
+                    return Failure(inputName, outcome.Message, route);
+            }
         }
     }
+    stream.reset();
 
-    platform::PictureResult picture = platform::LoadPictureData(input.Bytes, PaneBackground);
+    platform::PictureResult picture = fromStandardInput
+        ? platform::LoadPictureData(input.Bytes, PaneBackground, limits)
+        : platform::LoadPicture(request.Input, PaneBackground, limits);
     input.Bytes.clear(); // only the decoded picture is needed from here on
     if (!picture.Ok())
         return Failure(inputName, picture.Message, SketchRoute::WholePicture);

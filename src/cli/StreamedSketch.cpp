@@ -79,7 +79,7 @@ private:
 };
 
 // Decodes one band; false when the decoder failed.
-bool Decode(platform::JpegBandReader& reader, BandRing::Band& band, int width) {
+bool Decode(platform::BandReader& reader, BandRing::Band& band, int width) {
     std::uint32_t* rows[BandRows];
     for (int i = 0; i < BandRows; ++i)
         rows[i] = band.Pixels.data() + static_cast<std::size_t>(i) * width;
@@ -97,7 +97,7 @@ bool SketchBand(RowSketcher& sketcher, const BandRing::Band& band, int width) {
 } // namespace
 
 StreamOutcome SketchWhileDecoding(
-    platform::JpegBandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress) {
+    platform::BandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress) {
     const int width = reader.Width();
     const int height = reader.Height();
     BandRing ring(width);

@@ -1,9 +1,9 @@
-// A JPEG sketched while it is decoded: this thread decodes bands of rows into a small ring
+// A picture sketched while it is decoded: this thread decodes bands of rows into a small ring
 // while a worker thread sketches each band's rows and writes the finished result rows, so the
 // sketch and the writing cost next to nothing beside the decoding. Memory: a few bands.
 #pragma once
 
-#include "JpegBandReader.h"
+#include "BandReader.h"
 #include "RowSketcher.h"
 
 #include <functional>
@@ -21,6 +21,6 @@ struct StreamOutcome {
 // the percentage of rows decoded. On a decoding failure the result written so far is
 // incomplete; the caller discards it.
 StreamOutcome SketchWhileDecoding(
-    platform::JpegBandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress);
+    platform::BandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress);
 
 } // namespace cli

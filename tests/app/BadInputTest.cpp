@@ -316,8 +316,8 @@ std::string HugeIcon(const std::string& folder) {
     return WriteFile(folder + "/huge.ico", bytes + image);
 }
 
-const std::string TooLargeReason = "The picture is 60000 x 60000 pixels; at most 32767 on a side and 100 "
-                                   "million pixels in all can be opened.";
+const std::string TooLargeReason
+    = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
 const OpenRow OpenRows[] = {
     { "zero-byte file", [](const std::string& f) { return WriteFile(f + "/empty.bmp", ""); }, false,
@@ -330,13 +330,12 @@ const OpenRow OpenRows[] = {
         "The BMP file is damaged: Unable to read image data." },
     { "GIF with no frames", GifWithoutFrames, false, "The GIF file holds no complete picture." },
     { "PNG renamed .jpg", [](const std::string&) { return PictureData("png-named.jpg"); }, false,
-        "It is a PNG file; only BMP, JPEG, GIF and icon files can be opened." },
+        "It is a PNG file, which cannot be opened." },
     { "BMP header claiming 60000 x 60000", HugeBmp, false, TooLargeReason.c_str() },
     { "JPEG header claiming 60000 x 60000", HugeJpeg, false, TooLargeReason.c_str() },
     { "GIF screen claiming 60000 x 60000", HugeGif, false, TooLargeReason.c_str() },
-    { "BMP header claiming 30000 x 4000 (120 million pixels)", ManyPixelsBmp, false,
-        "The picture is 30000 x 4000 pixels; at most 32767 on a side and 100 million pixels in all can "
-        "be opened." },
+    { "BMP header claiming 30000 x 4000 without its rows", ManyPixelsBmp, false,
+        "The BMP file is incomplete: its picture data ends early." },
     { "icon whose bitmap claims 60000 x 60000", HugeIcon, false,
         "The icon file is damaged: Unable to read image data." },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,

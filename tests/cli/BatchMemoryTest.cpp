@@ -1,10 +1,11 @@
 // The default batch keeps the jobs running at once within its memory budget, estimated for
 // each picture from its header: a JPEG decoded band by band counts for little, a picture
 // loaded whole for its pixels.
+#include "BandReader.h"
 #include "CliTestSupport.h"
-#include "JpegBandReader.h"
 #include "MemoryGate.h"
 #include "PictureFootprint.h"
+#include "PictureStream.h"
 
 #include <QTemporaryDir>
 
@@ -162,9 +163,12 @@ TEST(JobFootprintTest, TheDecoderHoldsWhatTheHeaderSays) {
         const auto header = cli::ReadPictureHeader(jpeg);
         ASSERT_TRUE(header);
         EXPECT_TRUE(header->Streams);
-        platform::JpegBandReader reader(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+        auto stream = platform::PictureStream::FromMemory(
+            reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
         const std::size_t before = HeapInUse();
-        ASSERT_TRUE(reader.Start()); // a progressive picture is decoded whole here
+        // A progressive picture is decoded whole on starting.
+        const auto reader = platform::StartBandReader(stream, platform::White, platform::PictureLimits {});
+        ASSERT_TRUE(reader);
         const std::size_t held = HeapInUse() - before;
         EXPECT_LE(header->DecoderBytes, held);
         EXPECT_GE(header->DecoderBytes + (1 << 20), held);

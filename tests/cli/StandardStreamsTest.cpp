@@ -68,7 +68,7 @@ TEST_F(StandardStreams, FailuresNameTheStream) {
     auto text
         = RunProgram({ "--format", "png", "-", "-" }, QProcessEnvironment::systemEnvironment(), Path("text"));
     EXPECT_EQ(text.ExitCode, 1);
-    EXPECT_TRUE(text.Err.startsWith("quillmarrow-sketch: standard input: It is not a BMP"))
+    EXPECT_TRUE(text.Err.startsWith("quillmarrow-sketch: standard input: It is not a picture file"))
         << text.Err.toStdString();
     EXPECT_TRUE(text.OutBytes.isEmpty());
     EXPECT_FALSE(QFile::exists(Path("out.bmp")));

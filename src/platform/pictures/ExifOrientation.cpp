@@ -116,7 +116,13 @@ struct SourcePoint {
 
 } // namespace
 
-int JpegExifOrientation(const unsigned char* data, std::size_t size) {
+int ExifTiffOrientation(const unsigned char* tiff, std::size_t size) {
+    return TiffReader(tiff, size).Orientation();
+}
+
+int JpegExifOrientation(const unsigned char* data, std::size_t size, bool* decided) {
+    if (decided != nullptr)
+        *decided = true;
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return 1;
     std::size_t i = 2;
@@ -133,14 +139,18 @@ int JpegExifOrientation(const unsigned char* data, std::size_t size) {
             || marker == 0xDA || marker == 0xD9)
             return 1;
         const std::size_t length = (std::size_t { data[i + 2] } << 8) | data[i + 3];
-        if (length < 2 || i + 2 + length > size)
+        if (length < 2)
             return 1;
+        if (i + 2 + length > size)
+            break; // the segment goes on past data
         const unsigned char* payload = data + i + 4;
         const std::size_t payloadSize = length - 2;
         if (marker == 0xE1 && payloadSize >= 6 && std::memcmp(payload, "Exif\0\0", 6) == 0)
             return TiffReader(payload + 6, payloadSize - 6).Orientation();
         i += 2 + length;
     }
+    if (decided != nullptr)
+        *decided = false;
     return 1;
 }
 

@@ -1,60 +1,104 @@
 #include "JpegCompleteness.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
 
-bool JpegIsComplete(const unsigned char* data, std::size_t size) {
+void JpegCompletenessWalk::Marker(unsigned char code) {
+    marker_ = code;
+    if (code == 0xD9)
+        state_ = State::Complete;
+    else if (code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7))
+        state_ = State::BeforeMarker; // markers without a length
+    else
+        state_ = State::LengthHigh;
+}
+
+void JpegCompletenessWalk::Feed(const unsigned char* data, std::size_t size) {
     const unsigned char* p = data;
-    const std::size_t n = size;
-    std::size_t i = 2;
-    bool inScan = false;
-    for (;;) {
-        if (inScan) {
-            // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart
-            // marker, more 0xFF fill, or the next marker.
-            while (i + 1 < n) {
-                const void* found = std::memchr(p + i, 0xFF, n - 1 - i);
-                if (found == nullptr) {
-                    i = n;
-                    break;
-                }
-                i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - p);
-                const unsigned char next = p[i + 1];
-                if (next == 0xFF) {
-                    ++i;
-                    continue;
-                }
-                if (next != 0x00 && (next < 0xD0 || next > 0xD7))
-                    break;
-                i += 2;
-            }
-            if (i + 1 >= n)
-                return false;
-            inScan = false;
+    const unsigned char* end = data + size;
+    while (p < end && !Decided()) {
+        switch (state_) {
+        case State::StartOfImage: {
+            const std::size_t n = std::min<std::size_t>(skip_, static_cast<std::size_t>(end - p));
+            p += n;
+            skip_ -= n;
+            if (skip_ == 0)
+                state_ = State::BeforeMarker;
+            break;
         }
-        while (i < n && p[i] != 0xFF)
-            ++i; // stray bytes between segments, which libjpeg skips with a warning
-        while (i < n && p[i] == 0xFF)
-            ++i;
-        if (i >= n)
-            return false;
-        const unsigned char marker = p[i++];
-        if (marker == 0xD9)
-            return true;
-        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (i + 2 > n)
-            return false;
-        const std::size_t length = (static_cast<std::size_t>(p[i]) << 8) | p[i + 1];
-        if (length < 2)
-            return false;
-        i += length;
-        if (i > n)
-            return false;
-        if (marker == 0xDA)
-            inScan = true;
+        case State::BeforeMarker: {
+            // Stray bytes between segments, which libjpeg skips with a warning.
+            const void* found = std::memchr(p, 0xFF, static_cast<std::size_t>(end - p));
+            if (found == nullptr) {
+                p = end;
+                break;
+            }
+            p = static_cast<const unsigned char*>(found) + 1;
+            state_ = State::MarkerFill;
+            break;
+        }
+        case State::MarkerFill:
+            if (*p != 0xFF)
+                Marker(*p);
+            ++p;
+            break;
+        case State::LengthHigh:
+            length_ = std::size_t { *p++ } << 8;
+            state_ = State::LengthLow;
+            break;
+        case State::LengthLow:
+            length_ |= *p++;
+            if (length_ < 2) {
+                state_ = State::Broken;
+                break;
+            }
+            length_ -= 2; // the length counts its own two bytes
+            state_ = State::Payload;
+            break;
+        case State::Payload: {
+            const std::size_t n = std::min<std::size_t>(length_, static_cast<std::size_t>(end - p));
+            p += n;
+            length_ -= n;
+            break;
+        }
+        case State::Scan: {
+            // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart marker,
+            // more 0xFF fill, or the next marker.
+            const void* found = std::memchr(p, 0xFF, static_cast<std::size_t>(end - p));
+            if (found == nullptr) {
+                p = end;
+                break;
+            }
+            p = static_cast<const unsigned char*>(found) + 1;
+            state_ = State::ScanFill;
+            break;
+        }
+        case State::ScanFill: {
+            const unsigned char next = *p++;
+            if (next == 0xFF)
+                break; // fill: the next byte decides
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                state_ = State::Scan;
+            else
+                Marker(next);
+            break;
+        }
+        case State::Complete:
+        case State::Broken:
+            break;
+        }
+        // A segment's payload passed: a start of scan leads into its entropy-coded data.
+        if (state_ == State::Payload && length_ == 0)
+            state_ = marker_ == 0xDA ? State::Scan : State::BeforeMarker;
     }
+}
+
+bool JpegIsComplete(const unsigned char* data, std::size_t size) {
+    JpegCompletenessWalk walk;
+    walk.Feed(data, size);
+    return walk.Complete();
 }
 
 } // namespace platform

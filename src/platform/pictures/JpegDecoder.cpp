@@ -1,12 +1,17 @@
 #include "JpegDecoder.h"
 
 #include "BackgroundPrefault.h"
+#include "JpegCompleteness.h"
 #include "JpegErrors.h"
+#include "PictureStream.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// After jpeglib.h (through JpegErrors.h), which it needs.
+#include <jerror.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,9 +47,48 @@ void FinishStores() {
 
 } // namespace
 
-bool StartsAsJpeg(const unsigned char* data, std::size_t size) {
-    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+// libjpeg's source of bytes for a stream: a buffer refilled from the stream, every byte also
+// going through the completeness walk. At the stream's end it ends the data as libjpeg's own
+// memory source does, with a warning that the error manager takes for an early end.
+struct StreamSource {
+    jpeg_source_mgr Base;
+    PictureStream* Stream;
+    JpegCompletenessWalk Walk;
+    bool ReadFailed;
+    JOCTET Buffer[1 << 16];
+};
+
+void InitSource(j_decompress_ptr) { }
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<StreamSource*>(info->src);
+    const std::ptrdiff_t got = source->Stream->Read(source->Buffer, sizeof source->Buffer);
+    if (got <= 0) {
+        if (got < 0)
+            source->ReadFailed = true;
+        static const JOCTET end[] = { 0xFF, JPEG_EOI };
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->Base.next_input_byte = end;
+        source->Base.bytes_in_buffer = sizeof end;
+        return TRUE;
+    }
+    source->Walk.Feed(source->Buffer, static_cast<std::size_t>(got));
+    source->Base.next_input_byte = source->Buffer;
+    source->Base.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
 }
+
+void SkipInputData(j_decompress_ptr info, long count) {
+    jpeg_source_mgr* source = info->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        source->fill_input_buffer(info);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) { }
 
 std::string JpegDamageMessage(const std::string& reason) {
     return "The JPEG file is damaged: " + reason + ".";
@@ -53,8 +97,9 @@ std::string JpegDamageMessage(const std::string& reason) {
 struct JpegDecoder::State {
     jpeg_decompress_struct Info {};
     JpegErrorManager Errors {};
-    const unsigned char* Data;
-    std::size_t Size;
+    const unsigned char* Data = nullptr;
+    std::size_t Size = 0;
+    std::unique_ptr<StreamSource> Source; // when reading from a stream
     bool Created = false;
     bool HeaderRead = false;
     bool RowsFailed = false;
@@ -65,6 +110,21 @@ JpegDecoder::JpegDecoder(const unsigned char* data, std::size_t size)
     : state_(std::make_unique<State>()) {
     state_->Data = data;
     state_->Size = size;
+}
+
+JpegDecoder::JpegDecoder(PictureStream& stream)
+    : state_(std::make_unique<State>()) {
+    state_->Source = std::make_unique<StreamSource>();
+    StreamSource& source = *state_->Source;
+    source.Base.init_source = InitSource;
+    source.Base.fill_input_buffer = FillInputBuffer;
+    source.Base.skip_input_data = SkipInputData;
+    source.Base.resync_to_restart = jpeg_resync_to_restart;
+    source.Base.term_source = TermSource;
+    source.Base.next_input_byte = nullptr;
+    source.Base.bytes_in_buffer = 0;
+    source.Stream = &stream;
+    source.ReadFailed = false;
 }
 
 JpegDecoder::~JpegDecoder() {
@@ -81,7 +141,10 @@ bool JpegDecoder::ReadHeader() {
     }
     jpeg_create_decompress(&s.Info);
     s.Created = true;
-    jpeg_mem_src(&s.Info, s.Data, static_cast<unsigned long>(s.Size));
+    if (s.Source)
+        s.Info.src = &s.Source->Base;
+    else
+        jpeg_mem_src(&s.Info, s.Data, static_cast<unsigned long>(s.Size));
     jpeg_read_header(&s.Info, TRUE);
     s.HeaderRead = true;
     return true;
@@ -238,11 +301,35 @@ bool JpegDecoder::FinishRows() {
         s.RowsFailed = true;
         return false;
     }
-    return true;
+    return !s.Source || StreamComplete();
+}
+
+bool JpegDecoder::StreamComplete() {
+    State& s = *state_;
+    StreamSource& source = *s.Source;
+    // libjpeg stops at the end-of-image marker; the walk may need what follows to decide.
+    while (!source.Walk.Decided()) {
+        const std::ptrdiff_t got = source.Stream->Read(source.Buffer, sizeof source.Buffer);
+        if (got <= 0) {
+            source.ReadFailed = source.ReadFailed || got < 0;
+            break;
+        }
+        source.Walk.Feed(source.Buffer, static_cast<std::size_t>(got));
+    }
+    if (source.Walk.Complete() && !source.ReadFailed)
+        return true;
+    s.Message = "its data ends early";
+    s.Errors.EndedEarly = true;
+    s.RowsFailed = true;
+    return false;
 }
 
 const std::string& JpegDecoder::Message() const {
     return state_->Message;
+}
+
+bool JpegDecoder::EndedEarly() const {
+    return state_->Errors.EndedEarly;
 }
 
 } // namespace platform

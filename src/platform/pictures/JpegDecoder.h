@@ -14,9 +14,7 @@
 
 namespace platform {
 
-// Whether data starts as every JPEG file does: a start-of-image marker and the next marker's
-// first byte (FF D8 FF).
-bool StartsAsJpeg(const unsigned char* data, std::size_t size);
+class PictureStream;
 
 // "The JPEG file is damaged: " and reason (a Message() below), with its full stop.
 std::string JpegDamageMessage(const std::string& reason);
@@ -25,6 +23,10 @@ class JpegDecoder {
 public:
     // data must stay valid and unchanged for the decoder's life.
     JpegDecoder(const unsigned char* data, std::size_t size);
+    // The file read in order from stream (from its start), which must outlive the decoder. The
+    // bytes go through the same completeness walk as JpegIsComplete: FinishRows() fails when
+    // the file turns out to be incomplete, as the loader would refuse it.
+    explicit JpegDecoder(PictureStream& stream);
     ~JpegDecoder();
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -60,10 +62,15 @@ public:
 
     // The reason of the last failure, one sentence without a full stop.
     const std::string& Message() const;
+    // After a failure on a stream: whether it was the file's end coming before the picture's,
+    // or the completeness walk finding the file incomplete.
+    bool EndedEarly() const;
 
 private:
     // Decodes every row into pixels (Width() x Height()); false on damage.
     bool DecodeRows(std::uint32_t* pixels);
+    // On a stream, after the last row: the completeness walk's verdict on the whole file.
+    bool StreamComplete();
 
     struct State;
     std::unique_ptr<State> state_;

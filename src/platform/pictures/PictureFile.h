@@ -1,5 +1,6 @@
-// Picture files: loading BMP, JPEG, GIF and icon files into a Surface, and writing a Surface
-// as a 24-bit BMP file (whole, or row by row through its header and row layout).
+// Picture files: loading BMP, JPEG, GIF, icon, PNG, WebP, TIFF, HEIF, AVIF and JPEG XL files
+// into a Surface, and writing a Surface as a 24-bit BMP file (whole, or row by row through its
+// header and row layout).
 //
 // Paths are UTF-8. Messages are one plain English sentence giving the reason, without the
 // path (the caller names the file). Everything here is safe to call from several threads.
@@ -7,6 +8,7 @@
 
 #include "Color.h"
 #include "FileResult.h"
+#include "PictureLimits.h"
 #include "Surface.h"
 
 #include <QByteArray>
@@ -18,26 +20,15 @@
 
 namespace platform {
 
-// The largest picture LoadPicture accepts, checked on the file's header before decoding:
-// the sketch engine's coordinates are 16-bit, and 100 million pixels take 400 MB as a
-// surface. Files over 1 GiB are refused before they are read.
-inline constexpr int MaxPictureSide = 32767;
-inline constexpr std::int64_t MaxPicturePixels = 100'000'000;
-inline constexpr std::int64_t MaxPictureFileBytes = std::int64_t { 1 } << 30;
-
-// Whether a picture of width x height pixels is within the limits above.
-inline bool PictureWithinLimits(std::int64_t width, std::int64_t height) {
-    return width <= MaxPictureSide && height <= MaxPictureSide && width * height <= MaxPicturePixels;
-}
-
 enum class PictureError {
     None,
     FileMissing, // no such file (or a folder on the way does not exist)
     Unreadable, // permission denied, a folder, a read error
     Empty, // a file of zero bytes
-    UnsupportedKind, // not a BMP, JPEG, GIF or icon file by its content, whatever its name
+    UnsupportedKind, // not a kind that opens, by its content, whatever its name
     Damaged, // the right kind, but a bad header, truncated data or no image in it
-    TooLarge, // over the limits above
+    TooLarge, // a side over the limit
+    OutOfMemory, // more memory than there is, by the header's count or when it was asked for
 };
 
 struct PictureResult {
@@ -48,18 +39,27 @@ struct PictureResult {
 };
 
 // Loads the picture at path. The kind is taken from the file's content, never from its
-// name: a JPEG named .bmp loads, a PNG named .jpg is refused as UnsupportedKind. A GIF gives
-// its first frame at the full canvas size; an icon gives its largest image (the first of
-// equal ones); a JPEG is turned upright as its EXIF Orientation tag asks (5 to 8 exchange
-// width and height). Transparent and semi-transparent pixels are blended over background.
-PictureResult LoadPicture(const std::string& path, Color background = White);
+// name: a JPEG named .bmp loads, a file of no kind that opens is refused as UnsupportedKind,
+// named by what it is when that shows. A GIF gives its first frame at the full canvas size;
+// an icon gives its largest image (the first of equal ones); a picture is turned upright as
+// its orientation data asks (EXIF, TIFF, HEIF, JPEG XL; 5 to 8 exchange width and height).
+// Transparent and semi-transparent pixels are blended over background. The size read from
+// the header is checked against limits before anything is decoded: the sides, and the memory
+// the file, the surface and the decoder take together.
+PictureResult LoadPicture(
+    const std::string& path, Color background = White, const PictureLimits& limits = CurrentPictureLimits());
 
 // LoadPicture's two halves. ReadPictureFile reads the whole file into data with the checks
-// made before its content is looked at (missing, unreadable, a folder, empty, over 1 GiB):
-// on failure the result says why and data is empty. LoadPictureData then recognises and
-// decodes a file's content held in memory, from a file or from elsewhere (standard input).
-PictureResult ReadPictureFile(const std::string& path, QByteArray& data);
-PictureResult LoadPictureData(const QByteArray& data, Color background = White);
+// made before its content is looked at (missing, unreadable, a folder, empty, larger than the
+// memory there is): on failure the result says why and data is empty. LoadPictureData then
+// recognises and decodes a file's content held in memory, from a file or from elsewhere
+// (standard input).
+PictureResult ReadPictureFile(
+    const std::string& path, QByteArray& data, const PictureLimits& limits = CurrentPictureLimits());
+PictureResult LoadPictureData(
+    const QByteArray& data, Color background = White, const PictureLimits& limits = CurrentPictureLimits());
+PictureResult LoadPictureData(const unsigned char* data, std::size_t size, Color background = White,
+    const PictureLimits& limits = CurrentPictureLimits());
 
 // Writes surface as a standard uncompressed Windows bitmap: 54-byte header, 24 bits per
 // pixel, bottom-up rows padded to 4 bytes, the surface's exact size and colours. The file

@@ -170,7 +170,7 @@ TEST_F(PictureFileTest, BadFilesGiveTheirErrorAndNoImage) {
         { "JPEG claiming 60000 x 60000", JpegClaiming(60000, 60000), PictureError::TooLarge },
         { "JPEG claiming 40000 x 10", JpegClaiming(40000, 10), PictureError::TooLarge },
         { "GIF claiming 60000 x 60000", GifClaiming(60000, 60000), PictureError::TooLarge },
-        { "JPEG claiming 10001 x 10000", JpegClaiming(10001, 10000), PictureError::TooLarge },
+        { "JPEG claiming 32768 x 1", JpegClaiming(32768, 1), PictureError::TooLarge },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

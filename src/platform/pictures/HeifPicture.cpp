@@ -1,0 +1,8 @@
+// HEIF and AVIF files: not read yet (the reader is still to be written).
+#include "PictureReader.h"
+
+namespace platform {
+
+const PictureReader HeifReader { nullptr, nullptr, nullptr };
+
+} // namespace platform

@@ -1,0 +1,8 @@
+// JPEG XL files: not read yet (the reader is still to be written).
+#include "PictureReader.h"
+
+namespace platform {
+
+const PictureReader JxlReader { nullptr, nullptr, nullptr };
+
+} // namespace platform

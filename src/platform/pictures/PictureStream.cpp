@@ -1,0 +1,91 @@
+#include "PictureStream.h"
+
+#include "PictureFileOpen.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+PictureStream PictureStream::OpenFile(const std::string& path) {
+    PictureStream stream;
+    OpenedPictureFile opened = OpenPictureFile(path);
+    if (opened.Fd < 0) {
+        stream.message_ = opened.Message;
+        return stream;
+    }
+    stream.fd_ = opened.Fd;
+    stream.size_ = opened.Size;
+    stream.head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(opened.Size, HeadBytes)));
+    const std::ptrdiff_t got = ReadFully(stream.fd_, stream.head_.data(), stream.head_.size(), 0);
+    if (got < 0) {
+        stream.message_ = "The file cannot be read: " + std::generic_category().message(errno) + ".";
+        stream.head_.clear();
+        return stream;
+    }
+    stream.head_.resize(static_cast<std::size_t>(got)); // it shrank meanwhile: the readers judge the rest
+    return stream;
+}
+
+PictureStream PictureStream::FromMemory(const unsigned char* data, std::size_t size) {
+    PictureStream stream;
+    stream.memory_ = data;
+    stream.size_ = size;
+    if (size == 0)
+        stream.message_ = "The file is empty.";
+    return stream;
+}
+
+PictureStream::~PictureStream() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+PictureStream::PictureStream(PictureStream&& other) noexcept
+    : fd_(other.fd_)
+    , memory_(other.memory_)
+    , head_(std::move(other.head_))
+    , size_(other.size_)
+    , position_(other.position_)
+    , message_(std::move(other.message_)) {
+    other.fd_ = -1;
+}
+
+std::ptrdiff_t PictureStream::ReadAt(unsigned char* out, std::size_t size, std::uint64_t offset) {
+    if (memory_ != nullptr) {
+        if (offset >= size_)
+            return 0;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+        std::memcpy(out, memory_ + offset, count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    if (fd_ < 0)
+        return -1;
+    // The head is at hand already; the rest comes from the file.
+    std::size_t done = 0;
+    if (offset < head_.size()) {
+        done = std::min(size, head_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(out, head_.data() + offset, done);
+    }
+    // A head shorter than HeadBytes is the whole file.
+    if (done == size || head_.size() < HeadBytes)
+        return static_cast<std::ptrdiff_t>(done);
+    const std::ptrdiff_t got = ReadFully(fd_, out + done, size - done, offset + done);
+    if (got < 0) {
+        message_ = "The file cannot be read: " + std::generic_category().message(errno) + ".";
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(done) + got;
+}
+
+std::ptrdiff_t PictureStream::Read(unsigned char* out, std::size_t size) {
+    const std::ptrdiff_t got = ReadAt(out, size, position_);
+    if (got > 0)
+        position_ += static_cast<std::uint64_t>(got);
+    return got;
+}
+
+} // namespace platform

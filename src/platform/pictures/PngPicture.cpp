@@ -1,0 +1,8 @@
+// PNG files: not read yet (the reader is still to be written).
+#include "PictureReader.h"
+
+namespace platform {
+
+const PictureReader PngReader { nullptr, nullptr, nullptr };
+
+} // namespace platform

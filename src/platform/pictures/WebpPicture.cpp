@@ -1,0 +1,8 @@
+// WebP files: not read yet (the reader is still to be written).
+#include "PictureReader.h"
+
+namespace platform {
+
+const PictureReader WebpReader { nullptr, nullptr, nullptr };
+
+} // namespace platform
