@@ -1,6 +1,7 @@
 #include "QtPicture.h"
 
 #include "PictureLimits.h"
+#include "PixelConversion.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -80,16 +81,8 @@ private:
     QImageReader reader_;
 };
 
-// (c * a + bg * (255 - a)) / 255 never lies exactly halfway, so adding 127 before the
-// division gives the nearest value.
-int Blend(int c, int bg, int a) {
-    return (c * a + bg * (255 - a) + 127) / 255;
-}
-
 Color Over(QRgb pixel, Color background) {
-    const int a = qAlpha(pixel);
-    return Rgb(Blend(qRed(pixel), RedOf(background), a), Blend(qGreen(pixel), GreenOf(background), a),
-        Blend(qBlue(pixel), BlueOf(background), a));
+    return BlendOver(qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel), background);
 }
 
 } // namespace
