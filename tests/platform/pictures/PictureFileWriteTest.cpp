@@ -93,6 +93,26 @@ TEST_F(BmpWrite, HeaderAndRowsFollowTheBitmapLayout) {
     }
 }
 
+// The largest picture the program opens still fits a bitmap's 32-bit size fields: 32767 x
+// 32767 at 3 bytes a pixel is 3.2 GB. One pixel more on a side would need more than 4 GiB.
+TEST(BmpLayout, SizeFieldsHoldTheLargestPicture) {
+    const int side = platform::MaxPictureSide;
+    EXPECT_FALSE(platform::Bmp24Refusal(side, side));
+    const std::uint64_t stride = platform::Bmp24Stride(side);
+    EXPECT_EQ(stride, 98304u);
+    const auto header = platform::Bmp24Header(side, side);
+    const QByteArray d(reinterpret_cast<const char*>(header.data()), static_cast<int>(header.size()));
+    EXPECT_EQ(U32(d, 2), 54 + stride * side);
+    EXPECT_EQ(U32(d, 18), static_cast<std::uint32_t>(side));
+    EXPECT_EQ(U32(d, 22), static_cast<std::uint32_t>(side));
+    EXPECT_EQ(U32(d, 34), stride * side);
+    // The last row's place, which a streamed writer computes, lies within the file.
+    EXPECT_LT(platform::Bmp24HeaderBytes + (side - 1) * stride, std::uint64_t { 0xFFFFFFFF });
+    const auto refusal = platform::Bmp24Refusal(60000, 30000);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->ErrorNumber, EFBIG);
+}
+
 TEST_F(BmpWrite, ReadsBackPixelForPixel) {
     const Surface surface = Pattern(13, 9);
     ASSERT_TRUE(platform::WriteBmp24(Path("out.bmp"), surface).Ok);
