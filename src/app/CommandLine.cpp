@@ -13,7 +13,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription("Quillmarrow turns a photograph into a pencil sketch.");
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument("FILE", "A BMP, JPEG, GIF or icon file to open at start-up.", "[FILE]");
+    parser.addPositionalArgument("FILE",
+        "A picture to open at start-up: a BMP, JPEG, GIF, icon, PNG, WebP, TIFF, HEIC/HEIF, AVIF or "
+        "JPEG XL file.",
+        "[FILE]");
 
     CommandLine line;
     const bool parsed = parser.parse(arguments);
