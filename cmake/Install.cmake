@@ -1,7 +1,7 @@
 # What `cmake --install` adds beside the programs, so that Quillmarrow appears in the desktop's
 # menu and file managers offer it for pictures: the freedesktop desktop entry, the AppStream
-# metainfo, the icon at the hicolor theme's usual sizes and the man page, and then the desktop's
-# MIME cache brought up to date.
+# metainfo, the icon at the hicolor theme's usual sizes, the man page and the licence, and then
+# the desktop's MIME cache brought up to date.
 #
 # The programs and the converter are installed next to their targets: quillmarrow and
 # quillmarrow-sketch into bin/, libquilmarrow.so into lib/quillmarrow/, which is where the
@@ -27,6 +27,8 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/quillmarrow.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The licence, with the documentation as the programs' notices say.
+install(FILES ${PROJECT_SOURCE_DIR}/COPYING DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillmarrow)
 
 # The command-line companion's manual page and its bash completion, where bash-completion
 # looks for completions it loads on demand.

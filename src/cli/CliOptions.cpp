@@ -255,7 +255,11 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return std::string("quillmarrow-sketch ") + QUILLMARROW_VERSION + "\n";
+    return "quillmarrow-sketch " QUILLMARROW_VERSION "\n"
+           "Copyright (C) 2026 The Quillmarrow developers\n"
+           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 } // namespace cli
