@@ -1,6 +1,7 @@
 # What `cmake --install` adds beside the programs, so that Quillmarrow appears in the desktop's
 # menu and file managers offer it for pictures: the freedesktop desktop entry, the AppStream
-# metainfo, the icon at the hicolor theme's usual sizes, and the man page.
+# metainfo, the icon at the hicolor theme's usual sizes, the man page and the licence, and then
+# the desktop's MIME cache brought up to date.
 #
 # The programs and the converter are installed next to their targets: quillmarrow and
 # quillmarrow-sketch into bin/, libquilmarrow.so into lib/quillmarrow/, which is where the
@@ -26,6 +27,8 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/quillmarrow.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The licence, with the documentation as the programs' notices say.
+install(FILES ${PROJECT_SOURCE_DIR}/COPYING DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillmarrow)
 
 # The command-line companion's manual page and its bash completion, where bash-completion
 # looks for completions it loads on demand.
@@ -34,3 +37,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow-sketch.1
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow-sketch.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME quillmarrow-sketch)
+
+# File managers that read the desktop's MIME cache (GIO's, for one) offer the program under
+# "Open with" only once that cache lists its entry, so the install updates it when
+# update-desktop-database is there. A staged install (DESTDIR) is left alone: packagers run it
+# on the target system, in their packages' triggers.
+install(CODE "set(quillmarrow_applications_dir \"${CMAKE_INSTALL_DATADIR}/applications\")")
+install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+        cmake_path(ABSOLUTE_PATH quillmarrow_applications_dir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+        find_program(quillmarrow_update_desktop_database update-desktop-database)
+        if(quillmarrow_update_desktop_database)
+            message(STATUS "Updating the desktop's MIME cache in ${quillmarrow_applications_dir}")
+            execute_process(COMMAND "${quillmarrow_update_desktop_database}" -q "${quillmarrow_applications_dir}"
+                RESULT_VARIABLE quillmarrow_update_result)
+            if(NOT quillmarrow_update_result EQUAL 0)
+                message(WARNING "update-desktop-database ${quillmarrow_applications_dir} failed "
+                    "(${quillmarrow_update_result}): file managers may not offer Quillmarrow under \"Open with\"")
+            endif()
+        endif()
+    endif()
+]])

@@ -7,24 +7,27 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Building and running the program (scripts/run, and the README's install): the compiler and
 # build tools, Qt, libjpeg, libpng (the companion's PNG output), Qt's Japanese translation and
-# the window's Japanese font.
+# the window's Japanese font; update-desktop-database, which the install runs so that file
+# managers offer the program under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libpng-dev
     fonts-ipafont-gothic
+    desktop-file-utils
 )
 
 # The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and
 # Google Benchmark; Xvfb, xdotool and python3 for the end-to-end tests, TurboJPEG for their
 # JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
-# appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man page;
-# GNU parallel for the companion's test of spreading a batch; clang with libFuzzer.
+# appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man pages;
+# gio and the shared MIME database for what file managers offer after an install; GNU parallel
+# for the companion's test of spreading a batch; clang with libFuzzer.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-    appstream desktop-file-utils groff-base
+    appstream groff-base libglib2.0-bin shared-mime-info
     parallel
     clang-14 libclang-rt-14-dev
 )

@@ -13,7 +13,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription("Quillmarrow turns a photograph into a pencil sketch.");
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument("FILE", "A BMP, JPEG, GIF or icon file to open at start-up.", "[FILE]");
+    parser.addPositionalArgument("FILE",
+        "A picture to open at start-up: a BMP, JPEG, GIF, icon, PNG, WebP, TIFF, HEIC/HEIF, AVIF or "
+        "JPEG XL file.",
+        "[FILE]");
 
     CommandLine line;
     const bool parsed = parser.parse(arguments);
@@ -25,7 +28,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         line.What = CommandLine::Action::Print;
-        line.Text = "quillmarrow " QUILLMARROW_VERSION "\n";
+        line.Text = "quillmarrow " QUILLMARROW_VERSION "\n"
+                    "Copyright (C) 2026 The Quillmarrow developers\n"
+                    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n";
         return line;
     }
     const QString program

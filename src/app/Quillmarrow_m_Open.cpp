@@ -16,9 +16,14 @@ namespace {
 platform::FileDialogRequest OpenRequest() {
     platform::FileDialogRequest request;
     request.Title = "ﾌｧｲﾙを開く";
-    // The filter's text as always; its patterns also list JPEG files under their other usual
-    // names, which load all the same (a picture's kind is read from its content).
-    request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", "*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.ico" } };
+    // The first filter keeps its text as always, and its patterns take every kind the picture
+    // reader opens, under each kind's usual names, so that photographs show without choosing
+    // another filter; the second names those kinds. A picture's kind is read from its content,
+    // and the dialog matches patterns without regard to case (PHOTO.HEIC shows).
+    const std::string patterns = "*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.ico;*.png;*.webp;*.tif;*.tiff;"
+                                 "*.heic;*.heif;*.hif;*.avif;*.jxl";
+    request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", patterns },
+        { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico, png, webp, tiff, heic, heif, avif, jxl)", patterns } };
     request.InitialDir = Quillmarrow_B::ImgPath;
     request.Flags = 0;
     return request;

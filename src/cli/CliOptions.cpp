@@ -228,8 +228,8 @@ std::string UsageText() {
            "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q]\n"
            "                     [--format bmp|jpg|png] [--jobs N] --out-dir DIR INPUT...\n"
            "\n"
-           "Turns BMP, JPEG, GIF and icon pictures into pencil sketches, exactly as Quillmarrow's\n"
-           "window draws them.\n"
+           "Turns BMP, JPEG, GIF, icon, PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL pictures\n"
+           "into pencil sketches, exactly as Quillmarrow's window draws them.\n"
            "\n"
            "  --pattern 1|2    1: black edge marks where neighbouring grey levels differ by more\n"
            "                   than the effect index; 2: black and white against the threshold\n"
@@ -255,7 +255,11 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return std::string("quillmarrow-sketch ") + QUILLMARROW_VERSION + "\n";
+    return "quillmarrow-sketch " QUILLMARROW_VERSION "\n"
+           "Copyright (C) 2026 The Quillmarrow developers\n"
+           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 } // namespace cli

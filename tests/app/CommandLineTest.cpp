@@ -53,7 +53,12 @@ TEST(StartupArguments, HelpAndVersionPrintAndEnd) {
     for (const QStringList& arguments : { QStringList { "--version" }, QStringList { "-v" } }) {
         const CommandLine line = Parse(arguments);
         EXPECT_EQ(line.What, Action::Print);
-        EXPECT_EQ(line.Text, "quillmarrow " QUILLMARROW_VERSION "\n");
+        EXPECT_EQ(line.Text,
+            "quillmarrow " QUILLMARROW_VERSION "\n"
+            "Copyright (C) 2026 The Quillmarrow developers\n"
+            "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
     }
 }
 

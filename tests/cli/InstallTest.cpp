@@ -1,9 +1,12 @@
 // The install puts the companion's manual page and bash completion in their places; the page
-// reads without groff warnings, and both know every option --help lists.
+// reads without groff warnings, both know every option --help lists, and bash offers the
+// pictures of every kind read.
 #include "CliOptions.h"
 
 #include "FileBytes.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -60,6 +63,16 @@ TEST(Install, ManualPageAndBashCompletion) {
                 << "the manual page lacks " << option.toStdString();
     }
 
+    // A folder of pictures of every kind read, in either case, beside other files.
+    QTemporaryDir pictures;
+    QStringList offered = { "IMG_0001.HEIC", "a.bmp", "b.JPG", "c.jpeg", "d.jpe", "e.jfif", "f.gif", "g.ico",
+        "h.png", "i.webp", "j.tif", "k.TIFF", "l.heif", "m.hif", "n.avif", "o.jxl" };
+    for (const QString& name : offered + QStringList { "notes.txt", "photo.heic.part" })
+        ASSERT_TRUE(QFile(pictures.filePath(name)).open(QIODevice::WriteOnly)) << name.toStdString();
+    ASSERT_TRUE(QDir(pictures.path()).mkdir("folder"));
+    offered << "folder";
+    offered.sort();
+
     // What bash offers after each of these words.
     const QString script = "source '" + completion
         + "'\n"
@@ -68,14 +81,19 @@ TEST(Install, ManualPageAndBashCompletion) {
           "offer quillmarrow-sketch --\n"
           "offer quillmarrow-sketch --pattern ''\n"
           "offer quillmarrow-sketch --format = ''\n"
-          "offer quillmarrow-sketch --quality ''\n";
+          "offer quillmarrow-sketch --quality ''\n"
+          "cd '"
+        + pictures.path() + "' && offer quillmarrow-sketch --effect 20 ''\n";
     const QStringList lines = Output("bash", { "-c", script }).split('\n');
-    ASSERT_GE(lines.size(), 4);
+    ASSERT_GE(lines.size(), 5);
     for (const QString& option : options)
         EXPECT_TRUE(lines[0].split(' ').contains(option)) << "bash does not offer " << option.toStdString();
     EXPECT_EQ(lines[1], "1 2");
     EXPECT_EQ(lines[2], "bmp jpg png");
     EXPECT_EQ(lines[3], "");
+    QStringList names = lines[4].split(' ');
+    names.sort();
+    EXPECT_EQ(names.join(' ').toStdString(), offered.join(' ').toStdString());
 }
 
 } // namespace

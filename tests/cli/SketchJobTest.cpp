@@ -111,6 +111,8 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
     auto version = RunProgram({ "--version" });
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_TRUE(version.Out.startsWith("quillmarrow-sketch "));
+    EXPECT_TRUE(version.Out.contains("\nLicense GPLv3+: GNU GPL version 3 or later"))
+        << version.Out.toStdString();
 
     for (const QStringList& usage : { QStringList {}, QStringList { "--pattern", "3", "a.bmp", "b.bmp" },
              QStringList { "---", "a.jpg", "b.bmp" },

@@ -44,7 +44,8 @@ from quillmarrow_ui import HS_DIF, QuillmarrowWindow  # noqa: E402
 from xsession import XSession, XSessionError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MIME_TYPES = {"image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/vnd.microsoft.icon", "image/x-icon"}
+MIME_TYPES = {"image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/vnd.microsoft.icon", "image/x-icon",
+              "image/png", "image/webp", "image/tiff", "image/heif", "image/heic", "image/avif", "image/jxl"}
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 METAINFO = "share/metainfo/org.quillmarrow.quillmarrow.metainfo.xml"
 # The big picture's size: larger than either viewport on a 1280 x 1024 screen.

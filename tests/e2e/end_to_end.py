@@ -51,6 +51,7 @@ INSTALLED_FILES = [
     "lib/quillmarrow/libquilmarrow.so",
     "share/applications/quillmarrow.desktop",
     "share/icons/hicolor/32x32/apps/quillmarrow.png",
+    "share/doc/quillmarrow/COPYING",
 ]
 
 step = stepper("e2e")
