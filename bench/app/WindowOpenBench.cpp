@@ -18,7 +18,7 @@
 // 10 GB of memory; `--benchmark_filter=-Gigapixel` leaves it out.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_open
-#include "AnswerDialogs.h"
+#include "OpenTiming.h"
 #include "PhotoJpeg.h"
 #include "Quillmarrow_m.h"
 
@@ -68,6 +68,10 @@ QTemporaryDir& Folder() {
     return dir;
 }
 
+std::string Settings() {
+    return Folder().filePath("Quilmarrow.ini").toStdString();
+}
+
 void MakePhotos() {
     for (Photo& photo : Photos()) {
         const std::string stem = std::string(photo.Name);
@@ -84,19 +88,10 @@ void MakePhotos() {
                     bench::WriteProgressive(baseline.Path, photo.Path);
 }
 
-// The whole file in one read, as the window reads it.
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 // The decoder alone: the file read into memory, then every row decoded by libjpeg, with the
 // window's settings (R, G, B, X bytes; default DCT and upsampling), into one band of rows.
 void DecodeAlone(const std::string& path) {
-    const std::string data = ReadFile(path);
+    const std::string data = bench::ReadFile(path);
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
@@ -121,7 +116,7 @@ void DecodeAlone(const std::string& path) {
 // The decoder alone, as above, but into a fresh buffer of the picture's size, every row stored
 // in its place.
 void DecodeIntoFreshBuffer(const std::string& path) {
-    const std::string data = ReadFile(path);
+    const std::string data = bench::ReadFile(path);
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
@@ -172,41 +167,6 @@ private:
     double longest_ = 0;
 };
 
-// A fresh window, loaded and shown, with nothing open yet.
-struct FreshWindow {
-    bench::AnswerDialogs Dialogs;
-    std::unique_ptr<app::Quillmarrow_m> Window;
-
-    explicit FreshWindow(const std::string& path) {
-        Dialogs.Path = path;
-        app::Quillmarrow_m_Options options;
-        options.Dialogs = &Dialogs;
-        options.SettingsFile = Folder().filePath("Quilmarrow.ini").toStdString();
-        options.ScreenTwips = platform::Size { 1280 * 15, 1024 * 15 };
-        Window = std::make_unique<app::Quillmarrow_m>(std::move(options));
-        Window->Form_Load();
-        Window->show();
-        QCoreApplication::processEvents();
-    }
-};
-
-// Until the window is idle: what the open left to paint is painted now, not at the next tick.
-void UntilIdle(app::Quillmarrow_m& w) {
-    w.P[0]->FlushRepaint();
-    w.P[1]->FlushRepaint();
-    QCoreApplication::processEvents();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Each iteration times the decoder alone and then the window's open of the same file, one
 // right after the other, so that both see the same machine; the time reported is the open's.
 // The figures are the medians over the iterations, which a busy moment moves least.
@@ -216,21 +176,21 @@ void BM_OpenNextToDecoder(benchmark::State& state, const Photo* photo) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         DecodeAlone(photo->Path);
-        decoder.push_back(MillisecondsSince(start));
+        decoder.push_back(bench::MillisecondsSince(start));
 
-        auto fresh = std::make_unique<FreshWindow>(photo->Path);
+        auto fresh = std::make_unique<bench::FreshWindow>(photo->Path, Settings());
         start = std::chrono::steady_clock::now();
         fresh->Window->F_Open_Click();
-        UntilIdle(*fresh->Window);
-        open.push_back(MillisecondsSince(start));
+        bench::UntilIdle(*fresh->Window);
+        open.push_back(bench::MillisecondsSince(start));
         state.SetIterationTime(open.back() / 1000.0);
         if (fresh->Window->P[0]->ScaleWidth() != photo->Width) {
             state.SkipWithError("the picture did not open at its size");
             break;
         }
     }
-    const double decoderMedian = Median(decoder);
-    const double openMedian = Median(open);
+    const double decoderMedian = bench::Median(decoder);
+    const double openMedian = bench::Median(open);
     state.counters["decoder_ms"] = decoderMedian;
     state.counters["open_ms"] = openMedian;
     state.counters["open_x_decoder"] = decoderMedian > 0 ? openMedian / decoderMedian : 0;
@@ -259,12 +219,12 @@ void BM_PeakMemoryOpenAndRun(benchmark::State& state, const Photo* photo) {
     double ratio = 0;
     for (auto _ : state) {
         const bool reset = ResetPeakResident();
-        FreshWindow fresh(photo->Path);
+        bench::FreshWindow fresh(photo->Path, Settings());
         fresh.Window->F_Open_Click();
-        UntilIdle(*fresh.Window);
+        bench::UntilIdle(*fresh.Window);
         const std::int64_t afterOpen = PeakResidentBytes();
         fresh.Window->cmd_Start_Click();
-        UntilIdle(*fresh.Window);
+        bench::UntilIdle(*fresh.Window);
         const std::int64_t peak = PeakResidentBytes();
         const double picture = 4.0 * photo->Width * photo->Height;
         ratio = static_cast<double>(peak) / picture;
@@ -284,16 +244,16 @@ void BM_GigapixelOpen(benchmark::State& state, const Photo* photo) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         DecodeIntoFreshBuffer(photo->Path);
-        const double decoder = MillisecondsSince(start);
+        const double decoder = bench::MillisecondsSince(start);
 
         const bool reset = ResetPeakResident();
-        FreshWindow fresh(photo->Path);
+        bench::FreshWindow fresh(photo->Path, Settings());
         AnswerWatch watch;
         watch.Start();
         start = std::chrono::steady_clock::now();
         fresh.Window->F_Open_Click();
-        UntilIdle(*fresh.Window);
-        const double open = MillisecondsSince(start);
+        bench::UntilIdle(*fresh.Window);
+        const double open = bench::MillisecondsSince(start);
         const double longestGap = watch.Stop();
         state.SetIterationTime(open / 1000.0);
         if (fresh.Window->P[0]->ScaleWidth() != photo->Width) {
@@ -301,7 +261,7 @@ void BM_GigapixelOpen(benchmark::State& state, const Photo* photo) {
             break;
         }
         fresh.Window->cmd_Start_Click();
-        UntilIdle(*fresh.Window);
+        bench::UntilIdle(*fresh.Window);
         const std::int64_t peak = PeakResidentBytes();
         state.counters["decoder_fresh_ms"] = decoder;
         state.counters["open_ms"] = open;
@@ -313,32 +273,6 @@ void BM_GigapixelOpen(benchmark::State& state, const Photo* photo) {
             state.SetLabel("peak since the process began (no reset)");
     }
 }
-
-// Prints each benchmark and, at the end, each open as a multiple of the decoder alone and the
-// peak memory as a multiple of the picture's 32-bit size.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            for (const char* counter : { "open_x_decoder", "peak_x_picture", "longest_gap_ms" })
-                if (const auto found = run.counters.find(counter); found != run.counters.end())
-                    summary_.push_back(run.benchmark_name() + ": " + counter + " " + Format(found->second));
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const std::string& line : summary_)
-            std::printf("%s\n", line.c_str());
-    }
-
-private:
-    static std::string Format(double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", value);
-        return text;
-    }
-    std::vector<std::string> summary_;
-};
 
 } // namespace
 
@@ -363,7 +297,7 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
-    RatioReporter reporter;
+    bench::RatioReporter reporter({ "open_x_decoder", "peak_x_picture", "longest_gap_ms" });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "PhotoJpeg.h"
 
-#include <cmath>
+#include "PhotoRows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,38 +38,10 @@ void WriteBaseline(const std::string& path, int width, int height) {
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
 
-    // sin(a + b) and cos(a - b) from per-column and per-row tables.
-    std::vector<double> sin6u(width), cos6u(width), sin3u(width), cos3u(width);
-    for (int x = 0; x < width; ++x) {
-        const double u = static_cast<double>(x) / width;
-        sin6u[x] = std::sin(6.0 * u);
-        cos6u[x] = std::cos(6.0 * u);
-        sin3u[x] = std::sin(3.0 * u);
-        cos3u[x] = std::cos(3.0 * u);
-    }
+    PhotoRows photo(width, height);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    std::uint32_t state = 12345;
-    auto noise = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<int>(state % 25) - 12;
-    };
-    auto clamp = [](int c) { return static_cast<unsigned char>(c < 0 ? 0 : c > 255 ? 255 : c); };
     while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        const double v = static_cast<double>(y) / height;
-        const double sin2v = std::sin(2.0 * v), cos2v = std::cos(2.0 * v);
-        const double sin4v = std::sin(4.0 * v), cos4v = std::cos(4.0 * v);
-        for (int x = 0; x < width; ++x) {
-            const double u = static_cast<double>(x) / width;
-            const int r = static_cast<int>(128 + 100 * (sin6u[x] * cos2v + cos6u[x] * sin2v)) + noise();
-            const int g = static_cast<int>(128 + 90 * (cos4v * cos3u[x] + sin4v * sin3u[x])) + noise();
-            const int b = static_cast<int>(255 * u * v) + noise();
-            row[3 * x] = clamp(r);
-            row[3 * x + 1] = clamp(g);
-            row[3 * x + 2] = clamp(b);
-        }
+        photo.Next(row.data());
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&info, rows, 1);
     }
