@@ -68,6 +68,11 @@ protected:
         // Pattern 1 compares only along a single row or column.
         WriteFileBytes(Made("row.jpg"), JpegOf(PhotoLike(57, 1), false).toStdString());
         WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
+        // The largest side the engine takes, cheaply: tall and thin, wide and flat.
+        WriteFileBytes(
+            Made("widest.jpg"), JpegOf(PhotoLike(platform::MaxPictureSide, 16), false).toStdString());
+        WriteFileBytes(
+            Made("tallest.jpg"), JpegOf(PhotoLike(16, platform::MaxPictureSide), true).toStdString());
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -130,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "large.jpg", SketchRoute::Streamed },
         PictureCase { "large-progressive.jpg", SketchRoute::Streamed },
         PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
+        PictureCase { "widest.jpg", SketchRoute::Streamed },
+        PictureCase { "tallest.jpg", SketchRoute::Streamed },
         PictureCase { "cmyk.jpg", SketchRoute::WholePicture },
         PictureCase { "turned.jpg", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
