@@ -35,7 +35,7 @@ std::optional<PictureHeader> ReadPictureHeader(const std::string& data) {
             decoder.WholePictureBytes() };
     }
     QBuffer buffer;
-    buffer.setData(data.data(), static_cast<qsizetype>(data.size()));
+    buffer.setData(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();

@@ -53,8 +53,8 @@ std::string JpegDamageMessage(const std::string& reason) {
 struct JpegDecoder::State {
     jpeg_decompress_struct Info {};
     JpegErrorManager Errors {};
-    const unsigned char* Data;
-    std::size_t Size;
+    const unsigned char* Data = nullptr;
+    std::size_t Size = 0;
     bool Created = false;
     bool HeaderRead = false;
     bool RowsFailed = false;
