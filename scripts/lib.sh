@@ -22,7 +22,8 @@ REQUIRED_PACKAGES=(
 # JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
 # appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man pages;
 # gio and the shared MIME database for what file managers offer after an install; GNU parallel
-# for the companion's test of spreading a batch; clang with libFuzzer.
+# for the companion's test of spreading a batch; clang with libFuzzer; clang-format and
+# clang-tidy for scripts/lint.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
@@ -30,6 +31,7 @@ TEST_PACKAGES=(
     appstream groff-base libglib2.0-bin shared-mime-info
     parallel
     clang-14 libclang-rt-14-dev
+    clang-format-14 clang-tidy-14
 )
 
 ensure_packages() {
@@ -58,6 +60,11 @@ ensure_packages() {
 # What scripts/run builds in build/ (the README's install builds the same there): the program,
 # optimised, without the tests and benchmarks.
 RUN_CONFIGURATION=(Release -DBUILD_TESTING=OFF -DQUILLMARROW_BUILD_BENCH=OFF)
+
+# What scripts/test builds in build/test, whose compile commands scripts/lint reads:
+# RelWithDebInfo without NDEBUG (optimised, with assertions), warnings as errors.
+TEST_CONFIGURATION=(RelWithDebInfo -DQUILLMARROW_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g")
 
 # configure BUILD_DIR BUILD_TYPE [extra cmake args...]
 configure() {

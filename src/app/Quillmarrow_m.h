@@ -107,7 +107,7 @@ public:
     // nothing to scroll.
     void P_Wheel(int index, bool horizontal, int pixels);
 
-    // The reduced size of full for the percentage p: RoundHalfEven(full * p) div 100.
+    // The reduced size of full for the percentage p: platform::ReducedSide, shared with the companion.
     static int ReducedSize(int full, int percent);
 
     // Run state.

@@ -23,7 +23,7 @@ void Quillmarrow_m::WireDesktopConventions() {
 
     // The menu keeps its entries and texts: the shortcuts are the window's, and each takes the
     // same path as its menu entry or button. Alt alone opens the menu bar through the style.
-    auto shortcut = [this](QKeySequence keys, std::function<void()> act) {
+    auto shortcut = [this](const QKeySequence& keys, std::function<void()> act) {
         auto* s = new QShortcut(keys, this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, std::move(act));

@@ -3,15 +3,14 @@
 #include "Quillmarrow_m.h"
 
 #include "BusyPointer.h"
-#include "Numbers.h"
+#include "ReductionRules.h"
 
 #include <QLabel>
 
 namespace app {
 
 int Quillmarrow_m::ReducedSize(int full, int percent) {
-    const double scaled = platform::RoundHalfEven(static_cast<double>(full) * percent);
-    return static_cast<int>(static_cast<std::int64_t>(scaled) / 100);
+    return platform::ReducedSide(full, percent);
 }
 
 void Quillmarrow_m::VS_Stretch_Change() {

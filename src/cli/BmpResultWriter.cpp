@@ -48,9 +48,10 @@ bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     if (y != first + rows - 1)
         return true;
     // The block's bottom row is the one stored first.
-    const long long offset = static_cast<long long>(
-        platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_);
-    if (!platform::WriteAll(fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, offset))
+    const std::uint64_t offset
+        = platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_;
+    if (!platform::WriteAll(
+            fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, static_cast<std::int64_t>(offset)))
         return FailWriting(errno);
     return true;
 }

@@ -11,9 +11,9 @@
 namespace cli {
 
 struct PngResultWriter::State {
-    int Fd;
-    int Width;
-    int Height;
+    int Fd = -1;
+    int Width = 0;
+    int Height = 0;
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     std::vector<unsigned char> Row; // one bit per pixel, the first pixel in the top bit

@@ -128,14 +128,14 @@ bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int 
     if (width > 0) {
         state.X = static_cast<std::int16_t>(width - 1);
         state.Y = static_cast<std::int16_t>(std::max(0, height - 1));
-        state.A = height >= 2 ? LevelAt(source, width - 1, height - 2) : 0;
-        state.B = height >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
+        state.A = static_cast<std::int16_t>(height >= 2 ? LevelAt(source, width - 1, height - 2) : 0);
+        state.B = static_cast<std::int16_t>(height >= 2 ? LevelAt(source, width - 1, height - 1) : 0);
     }
     if (height > 0) {
         state.Y = static_cast<std::int16_t>(height - 1);
         state.X = static_cast<std::int16_t>(std::max(0, width - 1));
-        state.A = width >= 2 ? LevelAt(source, width - 2, height - 1) : 0;
-        state.B = width >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
+        state.A = static_cast<std::int16_t>(width >= 2 ? LevelAt(source, width - 2, height - 1) : 0);
+        state.B = static_cast<std::int16_t>(width >= 2 ? LevelAt(source, width - 1, height - 1) : 0);
     }
 
     // Each band's last row is compared with the row below the band, which the next band may
