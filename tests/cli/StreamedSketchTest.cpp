@@ -294,12 +294,21 @@ std::string MangledPng(std::string png) {
     return png;
 }
 
+// The PNG with a header claiming 60000 x 60000 pixels, refused before decoding.
+std::string Claiming60000(std::string png) {
+    testpng::PutBe32(png, 16, 60000);
+    testpng::PutBe32(png, 20, 60000);
+    testpng::MendCrc(png, 8);
+    return png;
+}
+
 // The PNG cut in the middle of its image data.
 std::string CutPng(const std::string& png) {
     return png.substr(0, png.size() * 3 / 5);
 }
 
-// Damage that only decoding finds fails as the picture loader words it, and no output is left.
+// Damage that only decoding finds fails as the picture loader words it, and no output is left;
+// so does a PNG header too large to decode.
 TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
     QTemporaryDir dir;
     const QImage picture = PhotoLike(640, 480);
@@ -312,6 +321,8 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         { "truncated.jpg", JpegOf(picture, false).left(20000) },
         { "truncated.png", QByteArray::fromStdString(CutPng(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
         { "damaged.png", QByteArray::fromStdString(MangledPng(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
+        { "claims-60000.png",
+            QByteArray::fromStdString(Claiming60000(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
