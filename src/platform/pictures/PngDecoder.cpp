@@ -56,6 +56,8 @@ using State = PngDecoder::State;
 constexpr std::size_t StreamBufferBytes = std::size_t { 1 } << 16;
 // libpng's pieces of image data: large enough that its calls per piece cost nothing.
 constexpr std::size_t InputPieceBytes = std::size_t { 1 } << 16;
+// Deflate packs at most 1032 bytes into one (a 258-byte match in two bits).
+constexpr std::uint64_t MaxDeflateRatio = 1032;
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
     auto& s = *static_cast<State*>(png_get_error_ptr(png));
@@ -247,6 +249,19 @@ std::uint64_t PngDecoder::BufferBytes() const {
         + StreamBufferBytes;
 }
 
+bool PngDecoder::TooShortFor(std::uint64_t fileBytes) const {
+    const State& s = *state_;
+    if (!s.HeaderRead)
+        return false;
+    const std::uint64_t bitsPerPixel
+        = std::uint64_t { png_get_channels(s.Png, s.Info) } * png_get_bit_depth(s.Png, s.Info);
+    // Each row as stored: its filter byte and its samples, packed (interlaced pictures store
+    // a few bytes more).
+    const std::uint64_t storedBytes = static_cast<std::uint64_t>(Height())
+        * (1 + (bitsPerPixel * static_cast<std::uint64_t>(Width()) + 7) / 8);
+    return fileBytes < storedBytes / MaxDeflateRatio;
+}
+
 bool PngDecoder::StartRows(Color background) {
     State& s = *state_;
     if (!s.HeaderRead || s.Failed)
@@ -281,6 +296,13 @@ bool PngDecoder::Decode(Surface& surface, Color background) {
         return false;
     const int width = Width();
     const int height = Height();
+    if (s.Stream == nullptr && TooShortFor(s.Size)) {
+        // Too few bytes for the rows to be in them: the data would end early. Said before the
+        // surface is allocated, which a hostile header would otherwise have made large.
+        s.EndedEarly = true;
+        Fail(s);
+        return false;
+    }
     // Every pixel is decoded into, or the surface is emptied: nothing is filled first.
     surface.ResizeUnfilled(width, height);
     bool decoded = false;

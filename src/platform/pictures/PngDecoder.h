@@ -42,10 +42,14 @@ public:
     int Height() const;
     bool Interlaced() const;
     std::uint64_t BufferBytes() const;
+    // After ReadHeader(): whether a file of fileBytes is too short to hold the rows even at
+    // deflate's best, so that its data must end early.
+    bool TooShortFor(std::uint64_t fileBytes) const;
 
     // After ReadHeader(): sizes surface to the picture and decodes into it, every pixel set.
-    // False when the data is damaged or ends early, leaving surface empty. An interlaced
-    // picture is gathered in the surface itself, pass by pass.
+    // False when the data is damaged or ends early, leaving surface empty; data too short to
+    // hold the rows even at deflate's best is known to end early before the surface is
+    // allocated. An interlaced picture is gathered in the surface itself, pass by pass.
     bool Decode(Surface& surface, Color background);
 
     // In place of Decode(), for a picture that is not interlaced: a band of rows at a time.

@@ -40,8 +40,10 @@ public:
     explicit PngBands(PictureStream& stream)
         : decoder_(stream) { }
 
-    bool Start(Color background) {
-        return decoder_.ReadHeader() && !decoder_.Interlaced() && decoder_.StartRows(background);
+    // A file too short for its rows is left to the loader, which refuses it before decoding.
+    bool Start(PictureStream& stream, Color background) {
+        return decoder_.ReadHeader() && !decoder_.Interlaced() && !decoder_.TooShortFor(stream.Size())
+            && decoder_.StartRows(background);
     }
 
     int Width() const override { return decoder_.Width(); }
@@ -60,7 +62,7 @@ std::unique_ptr<BandReader> StartPngBands(
     if (!header.Streams)
         return nullptr;
     auto bands = std::make_unique<PngBands>(stream);
-    if (!bands->Start(background))
+    if (!bands->Start(stream, background))
         return nullptr;
     return bands;
 }

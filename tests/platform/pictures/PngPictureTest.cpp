@@ -17,11 +17,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using platform::Color;
 using platform::Rgb;
 using testpng::PngPicture;
+
+long PeakRssKilobytes() {
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 const unsigned char* Bytes(const std::string& data) {
     return reinterpret_cast<const unsigned char*>(data.data());
@@ -509,6 +517,17 @@ TEST(PngLimits, RefusedFromTheHeader) {
         platform::LoadPictureData(Bytes(widest), widest.size()).Error, platform::PictureError::TooLarge);
     auto stream = platform::PictureStream::FromMemory(Bytes(wide), wide.size());
     EXPECT_FALSE(platform::StartBandReader(stream, Background, platform::PictureLimits {}));
+
+    // Within the limits, but far too short to hold so many rows: refused as ending early
+    // without the surface ever being allocated (or its pages touched).
+    const std::string large = claiming(20000, 20000);
+    platform::PictureLimits ample;
+    ample.AvailableBytes = std::uint64_t { 64 } << 30;
+    const long rssBefore = PeakRssKilobytes();
+    const auto cut = platform::LoadPictureData(Bytes(large), large.size(), platform::White, ample);
+    EXPECT_EQ(cut.Message, "The PNG file is incomplete or damaged: its data ends early.");
+    EXPECT_LT(PeakRssKilobytes() - rssBefore, 100L * 1024);
+    EXPECT_FALSE(ReadInBands(large).Started) << "the loader gives the verdict";
 
     const std::string many = claiming(30000, 30000);
     platform::PictureLimits tight;
