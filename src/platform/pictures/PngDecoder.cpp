@@ -42,6 +42,7 @@ struct PngDecoder::State {
     bool RowsStarted = false;
     bool Alpha = false;
     int Passes = 1;
+    std::uint64_t StoredPixelBits = 0; // bits a pixel as stored in the file
     int RowsDone = 0; // of the last pass: rows final in the output
     bool AllRowsDone = false;
     Color Background = White;
@@ -226,6 +227,8 @@ bool PngDecoder::ReadHeader() {
     png_set_option(s.Png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
     png_set_compression_buffer_size(s.Png, InputPieceBytes);
     png_read_info(s.Png, s.Info);
+    // Taken now: once the rows' conversions are set up, libpng tells of its output instead.
+    s.StoredPixelBits = png_get_channels(s.Png, s.Info) * png_get_bit_depth(s.Png, s.Info);
     s.HeaderRead = true;
     return true;
 }
@@ -253,12 +256,10 @@ bool PngDecoder::TooShortFor(std::uint64_t fileBytes) const {
     const State& s = *state_;
     if (!s.HeaderRead)
         return false;
-    const std::uint64_t bitsPerPixel
-        = std::uint64_t { png_get_channels(s.Png, s.Info) } * png_get_bit_depth(s.Png, s.Info);
     // Each row as stored: its filter byte and its samples, packed (interlaced pictures store
     // a few bytes more).
     const std::uint64_t storedBytes = static_cast<std::uint64_t>(Height())
-        * (1 + (bitsPerPixel * static_cast<std::uint64_t>(Width()) + 7) / 8);
+        * (1 + (s.StoredPixelBits * static_cast<std::uint64_t>(Width()) + 7) / 8);
     return fileBytes < storedBytes / MaxDeflateRatio;
 }
 

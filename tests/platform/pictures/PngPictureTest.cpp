@@ -529,6 +529,21 @@ TEST(PngLimits, RefusedFromTheHeader) {
     EXPECT_LT(PeakRssKilobytes() - rssBefore, 100L * 1024);
     EXPECT_FALSE(ReadInBands(large).Started) << "the loader gives the verdict";
 
+    // Too few bytes for the rows claimed, but not so few that deflate could not hold them:
+    // decoding finds out, on both routes alike.
+    PngPicture bits;
+    bits.Width = 800;
+    bits.Height = 4;
+    bits.BitDepth = 1;
+    bits.ColorType = PNG_COLOR_TYPE_GRAY;
+    bits.Samples.assign(800 * 4, 0);
+    std::string moreRows = testpng::WritePng(bits);
+    testpng::PutBe32(moreRows, 20, 500);
+    testpng::MendCrc(moreRows, 8);
+    const auto shortOfRows = platform::LoadPictureData(Bytes(moreRows), moreRows.size());
+    EXPECT_EQ(shortOfRows.Message, "The PNG file is damaged: Not enough image data.");
+    EXPECT_EQ(ReadInBands(moreRows).Message, shortOfRows.Message);
+
     const std::string many = claiming(30000, 30000);
     platform::PictureLimits tight;
     tight.AvailableBytes = std::uint64_t { 1 } << 30;
