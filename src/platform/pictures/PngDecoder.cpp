@@ -293,17 +293,17 @@ bool PngDecoder::StartRows(Color background) {
 
 bool PngDecoder::Decode(Surface& surface, Color background) {
     State& s = *state_;
-    if (!StartRows(background))
-        return false;
-    const int width = Width();
-    const int height = Height();
-    if (s.Stream == nullptr && TooShortFor(s.Size)) {
+    if (s.HeaderRead && s.Stream == nullptr && TooShortFor(s.Size)) {
         // Too few bytes for the rows to be in them: the data would end early. Said before the
         // surface is allocated, which a hostile header would otherwise have made large.
         s.EndedEarly = true;
         Fail(s);
         return false;
     }
+    if (!StartRows(background))
+        return false;
+    const int width = Width();
+    const int height = Height();
     // Every pixel is decoded into, or the surface is emptied: nothing is filled first.
     surface.ResizeUnfilled(width, height);
     bool decoded = false;

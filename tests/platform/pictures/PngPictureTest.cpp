@@ -364,8 +364,8 @@ TEST(PngCutShort, RefusedUntilTheImageDataIsWhole) {
     for (const bool interlaced : { false, true }) {
         SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
         const Variant rgba { "rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, Transparency::None };
-        PngPicture picture = MakePicture(rgba, interlaced, 16, 12);
-        picture.IdatBytes = 200;
+        PngPicture picture = MakePicture(rgba, interlaced, 10, 8);
+        picture.IdatBytes = 100;
         const std::string file = testpng::InsertBefore(
             testpng::WritePng(picture), "IEND", testpng::Chunk("tEXt", std::string("Comment\0cut", 11)));
         const std::size_t lastIdat = file.rfind("IDAT") - 4;
