@@ -5,6 +5,7 @@
 
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
+#include "PngChunks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -316,6 +317,28 @@ std::string HugeIcon(const std::string& folder) {
     return WriteFile(folder + "/huge.ico", bytes + image);
 }
 
+// The PNG fixture with its IDAT chunk's data cut in half.
+std::string TruncatedPng(const std::string& folder) {
+    const std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
+    const std::size_t idat = testpng::FindChunk(bytes, "IDAT");
+    return WriteFile(folder + "/truncated.png", bytes.substr(0, idat + 8 + testpng::Be32(bytes, idat) / 2));
+}
+
+std::string PngWithBadIdatCrc(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
+    const std::size_t idat = testpng::FindChunk(bytes, "IDAT");
+    bytes[idat + 8 + testpng::Be32(bytes, idat)] ^= 0x5A;
+    return WriteFile(folder + "/bad-crc.png", bytes);
+}
+
+std::string HugePng(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
+    testpng::PutBe32(bytes, 16, 60000);
+    testpng::PutBe32(bytes, 20, 60000);
+    testpng::MendCrc(bytes, 8);
+    return WriteFile(folder + "/huge.png", bytes);
+}
+
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
@@ -329,8 +352,10 @@ const OpenRow OpenRows[] = {
     { "BMP header cut short", BmpHeaderCutShort, false,
         "The BMP file is damaged: Unable to read image data." },
     { "GIF with no frames", GifWithoutFrames, false, "The GIF file holds no complete picture." },
-    { "PNG renamed .jpg", [](const std::string&) { return PictureData("png-named.jpg"); }, false,
-        "It is a PNG file, which cannot be opened." },
+    { "truncated PNG", TruncatedPng, false, "The PNG file is incomplete or damaged: its data ends early." },
+    { "PNG whose image data fails its checksum", PngWithBadIdatCrc, false,
+        "The PNG file is damaged: IDAT: CRC error." },
+    { "PNG header claiming 60000 x 60000", HugePng, false, TooLargeReason.c_str() },
     { "BMP header claiming 60000 x 60000", HugeBmp, false, TooLargeReason.c_str() },
     { "JPEG header claiming 60000 x 60000", HugeJpeg, false, TooLargeReason.c_str() },
     { "GIF screen claiming 60000 x 60000", HugeGif, false, TooLargeReason.c_str() },
@@ -380,6 +405,18 @@ TEST_F(BadInput, OpeningExplainsNamesTheFileAndLosesNothing) {
         EXPECT_EQ(Quillmarrow_B::ImgPath, std::string(QUILLMARROW_TEST_DATA) + "/app");
         ExpectSettingsAfterUnload(std::string(QUILLMARROW_TEST_DATA) + "/app", 25, row_);
     }
+}
+
+// A PNG named .jpg opens as the PNG it is: the kind comes from the content.
+TEST_F(BadInput, PngNamedJpgOpensAsPng) {
+    BeginRow("png-named");
+    WriteWholeFile(settingsFile_, GoodSettings());
+    Start();
+    OpenPath(PictureData("png-named.jpg"));
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
+    ASSERT_EQ(W().P[0]->Image().Width(), 6);
+    ASSERT_EQ(W().P[0]->Image().Height(), 5);
+    EXPECT_EQ(W().P[0]->Point(3, 2), platform::Rgb(10, 200, 10));
 }
 
 // ---- Saving where the file cannot go -------------------------------------------------------
