@@ -179,11 +179,11 @@ private:
     static platform::FileDialogRequest SaveRequest(bool jpeg);
     // The save dialog; the chosen path (PutPath already taken from it), or empty.
     std::optional<std::string> AskSavePath(bool jpeg);
-    // Writes P(1)'s image to path as a BMP; empty on success, else the reason.
-    std::optional<std::string> WriteResultBmp(const std::string& path);
+    // Writes P(1)'s image to path as a BMP; on failure, the reason.
+    platform::FileResult WriteResultBmp(const std::string& path);
     // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, under
-    // the busy pointer; empty on success, else what went wrong.
-    std::optional<std::string> WriteResultJpeg(const std::string& path);
+    // the busy pointer; on failure, what went wrong as a whole sentence to show.
+    platform::FileResult WriteResultJpeg(const std::string& path);
     void RunPattern(bool patternOne);
     // LayoutViewScrollbars' last step: brings P(index) and its partner to minus the bars'
     // values, with a hidden bar at 0, so that a re-layout never leaves the panes where no bar

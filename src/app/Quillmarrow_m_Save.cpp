@@ -31,27 +31,24 @@ std::optional<std::string> Quillmarrow_m::AskSavePath(bool jpeg) {
     return chosen;
 }
 
-std::optional<std::string> Quillmarrow_m::WriteResultBmp(const std::string& path) {
+platform::FileResult Quillmarrow_m::WriteResultBmp(const std::string& path) {
     if (P[1]->ScaleWidth() <= 0 || P[1]->ScaleHeight() <= 0)
-        return std::string("The result is empty (0 pixels), and a bitmap cannot hold it.");
-    const platform::FileResult written = options_.WriteBmp ? options_.WriteBmp(path, P[1]->Image())
-                                                           : platform::WriteBmp24(path, P[1]->Image());
-    if (!written.Ok)
-        return written.Message;
-    return std::nullopt;
+        return { false, 0, "The result is empty (0 pixels), and a bitmap cannot hold it." };
+    return options_.WriteBmp ? options_.WriteBmp(path, P[1]->Image())
+                             : platform::WriteBmp24(path, P[1]->Image());
 }
 
 void Quillmarrow_m::F_Save_BMP_Click() {
     const std::optional<std::string> path = AskSavePath(false);
     if (!path)
         return;
-    std::optional<std::string> failure;
+    platform::FileResult written;
     {
         BusyPointer busy;
-        failure = WriteResultBmp(*path);
+        written = WriteResultBmp(*path);
     }
-    if (failure)
-        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, "The file could not be saved: " + *failure);
+    if (!written.Ok)
+        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, "The file could not be saved: " + written.Message);
 }
 
 } // namespace app

@@ -4,21 +4,33 @@
 
 #include "BusyPointer.h"
 #include "ConverterLibrary.h"
+#include "JpegEncoder.h"
 #include "PictureFile.h"
 #include "StandardConverter.h"
 #include "TemporaryFile.h"
 
 namespace app {
 
+namespace {
+
+// failure, its reason led by what could not be done.
+platform::FileResult Failed(platform::FileResult failure, const std::string& lead) {
+    failure.Message = lead + failure.Message;
+    return failure;
+}
+
+} // namespace
+
 void Quillmarrow_m::F_Save_JPG_Click() {
     const std::optional<std::string> path = AskSavePath(true);
     if (!path)
         return;
-    if (auto failure = WriteResultJpeg(*path))
-        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, *failure);
+    const platform::FileResult written = WriteResultJpeg(*path);
+    if (!written.Ok)
+        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, written.Message);
 }
 
-std::optional<std::string> Quillmarrow_m::WriteResultJpeg(const std::string& path) {
+platform::FileResult Quillmarrow_m::WriteResultJpeg(const std::string& path) {
     BusyPointer busy;
     // A new file of our own in the temporary folder, never a fixed name beside the program:
     // a user's file is never overwritten or removed, and a read-only program folder works.
@@ -27,15 +39,15 @@ std::optional<std::string> Quillmarrow_m::WriteResultJpeg(const std::string& pat
     // installs.
     platform::TemporaryFile temporary(".bmp");
     if (!temporary.Ok())
-        return "No temporary file could be made: " + temporary.Result().Message;
-    if (auto failure = WriteResultBmp(temporary.Path()))
-        return "The file could not be saved: " + *failure;
+        return Failed(temporary.Result(), "No temporary file could be made: ");
+    if (const platform::FileResult bitmap = WriteResultBmp(temporary.Path()); !bitmap.Ok)
+        return Failed(bitmap, "The file could not be saved: ");
     platform::ConverterLibrary& converter = options_.Converter ? *options_.Converter : StandardConverter();
-    const platform::ConverterLibrary::Result converted
-        = converter.Convert(temporary.Path(), path, -1, 90, -1);
+    const platform::ConverterLibrary::Result converted = converter.Convert(temporary.Path(), path,
+        quilmarrow::DefaultSubsampling, quilmarrow::DefaultQuality, quilmarrow::DefaultOptimise ? 1 : 0);
     if (!converted.Ok)
-        return "The JPEG file could not be written: " + converted.Message;
-    return std::nullopt;
+        return { false, 0, "The JPEG file could not be written: " + converted.Message };
+    return {};
 }
 
 } // namespace app
