@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
+
 namespace app {
 
 namespace {
@@ -53,6 +55,11 @@ Quillmarrow_m::Quillmarrow_m(Quillmarrow_m_Options options)
     CursorPos = [] {
         const QPoint p = QCursor::pos();
         return platform::Point { p.x(), p.y() };
+    };
+    PassClockNs = [] {
+        using namespace std::chrono;
+        return static_cast<std::int64_t>(
+            duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
     };
 
     BuildMenu();

@@ -121,6 +121,9 @@ public:
 
     // Where the pointer is, in screen pixels; tests replace it to drive a drag.
     std::function<platform::Point()> CursorPos;
+    // A monotonic clock in nanoseconds, which spaces a run's passes of the event queue; tests
+    // replace it to place the passes where they want them.
+    std::function<std::int64_t()> PassClockNs;
 
     // Controls, named as the window names them.
     QMenu* F_File = nullptr;

@@ -367,13 +367,13 @@ TEST_F(BadInput, OpeningExplainsNamesTheFileAndLosesNothing) {
 
         ASSERT_EQ(dialogs.Errors.size(), 1u);
         const std::string& shown = dialogs.Errors[0];
+        SCOPED_TRACE("shown: " + shown);
         const std::string lead = OpenTitle + "\n" + path + "\n\nThe picture could not be opened: ";
         EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
         if (*row.Reason)
             EXPECT_EQ(shown.substr(std::min(lead.size(), shown.size())), row.Reason);
         else
             EXPECT_GT(shown.size(), lead.size() + 10) << "a reason is given";
-        std::cout << "[ row ] " << row.Name << ": " << shown.substr(OpenTitle.size() + 1) << "\n";
         // A refusal decodes nothing: no surface the size of the claim is ever allocated.
         EXPECT_LT(rssGrowth, 200L * 1024) << "peak RSS grew by " << rssGrowth << " kB";
 
@@ -474,6 +474,7 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
 
         ASSERT_EQ(dialogs.Errors.size(), 1u) << "a failed save says so";
         const std::string& shown = dialogs.Errors[0];
+        SCOPED_TRACE("made unwritable by " + how + "; shown: " + shown);
         const std::string lead = SaveTitle + "\n" + path + "\n\n";
         EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
         EXPECT_NE(shown.find("could not", lead.size()), std::string::npos) << shown;
@@ -483,8 +484,6 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
                 "(looked for "
                     + RowPath("lib/libquilmarrow.so") + ").");
         }
-        std::cout << "[ row ] " << row.Name << " (" << how << "): " << shown.substr(SaveTitle.size() + 1)
-                  << "\n";
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << "no partial file is left";
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), filesBefore);
         EXPECT_TRUE(TemporaryLeftovers().isEmpty()) << TemporaryLeftovers().join(",").toStdString();
