@@ -48,6 +48,9 @@ public:
     void Take(platform::Surface&& surface);
     // The same pixels as other, in the same memory (none while other holds none).
     void Share(const PaneImage& other);
+    // The memory, or null while the image holds none, shared: while it is held the image
+    // counts as shared, so its writers first take a copy of their own and never change it.
+    std::shared_ptr<const platform::Surface> SharedMemory() const { return surface_; }
     // Whether this image and other show one memory.
     bool SharesWith(const PaneImage& other) const { return surface_ && surface_ == other.surface_; }
 

@@ -16,6 +16,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "PaneImage.h"
+#include "PaneSnapshot.h"
 #include "Surface.h"
 
 #include <QCursor>
@@ -71,6 +72,9 @@ public:
     // The persistent image, to write into: made or copied first if it is not the pane's own.
     // Call ImageChanged after writing into it.
     platform::Surface& EditImage() { return image_.Edit(); }
+    // The image as it is now, for work on another thread; the pane's writes meanwhile leave
+    // it as it was.
+    PaneSnapshot Snapshot() const { return PaneSnapshot(image_); }
     // Whether this pane shows other's memory (SharePicture, until either is written).
     bool SharesImageWith(const PicturePane& other) const { return image_.SharesWith(other.image_); }
     void ImageChanged(const platform::Rect& r);

@@ -213,11 +213,19 @@ void Quillmarrow_m::WireEvents() {
 }
 
 void Quillmarrow_m::closeEvent(QCloseEvent* event) {
+    // The desktop's close request during an open, a reduction or a save waits for its end,
+    // so that the settings written and the state left are those after it.
+    if (work_.DeferWhileBusy([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
 
 void Quillmarrow_m::cmd_End_Click() {
+    if (work_.DeferWhileBusy([this] { cmd_End_Click(); }))
+        return;
     close();
     // close() runs the unload only for a window that was shown; make sure it ran.
     Form_Unload();

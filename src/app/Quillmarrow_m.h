@@ -7,6 +7,7 @@
 // the window's outer size and the screen size, which are in twips.
 #pragma once
 
+#include "BackgroundWork.h"
 #include "GradientProgressBar.h"
 #include "PictureFile.h"
 #include "PicturePane.h"
@@ -60,8 +61,11 @@ struct Quillmarrow_m_Options {
     std::function<void()> EndProgram;
     // The JPEG converter; nullptr: the library at its standard places. Not owned.
     platform::ConverterLibrary* Converter = nullptr;
+    // Reads the picture file an open names, on a worker thread; empty: platform::LoadPicture
+    // over white.
+    std::function<platform::PictureResult(const std::string& path)> LoadPicture;
     // Writes a picture as a 24-bit BMP file: the BMP save's, and the JPEG save's temporary
-    // bitmap; empty: platform::WriteBmp24.
+    // bitmap, on a worker thread; empty: platform::WriteBmp24.
     std::function<platform::FileResult(const std::string& path, const platform::Surface& picture)> WriteBmp;
     // The settings file; empty: the program's own next to the executable.
     std::string SettingsFile;
@@ -81,7 +85,8 @@ public:
     // Menu.
     void F_Open_Click();
     // Everything F_Open does once a file is chosen: loads path into the panes, or shows why
-    // it cannot and leaves the window as it was. True when the picture was opened.
+    // it cannot and leaves the window as it was. True when the picture was opened; false too
+    // when other work is in progress and the open is put off until it has ended.
     bool OpenPictureFile(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
@@ -112,6 +117,8 @@ public:
 
     // Run state.
     bool Running() const { return running_; }
+    // Whether an open, a reduction or a save is at work on a worker thread.
+    bool Working() const { return work_.Busy(); }
     // The run's window-level variables; CancelRequested is set by cmd_Can and by unloading.
     sketch::SketchRunState RunState;
     // Called at the start of every yield of a run, before the events are processed; tests
@@ -182,10 +189,16 @@ private:
     static platform::FileDialogRequest SaveRequest(bool jpeg);
     // The save dialog; the chosen path (PutPath already taken from it), or empty.
     std::optional<std::string> AskSavePath(bool jpeg);
-    // Writes P(1)'s image to path as a BMP; on failure, the reason.
+    using BitmapWriter = std::function<platform::FileResult(const std::string&, const platform::Surface&)>;
+    // The BMP writer the saves use: options_.WriteBmp, or platform::WriteBmp24.
+    BitmapWriter ResultBitmapWriter() const;
+    // Writes result to path as a BMP with write; on failure, the reason. Any thread.
+    static platform::FileResult WriteBitmap(
+        const BitmapWriter& write, const std::string& path, PaneSnapshot& result);
+    // Writes P(1)'s image to path as a BMP on a worker thread; on failure, the reason.
     platform::FileResult WriteResultBmp(const std::string& path);
-    // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, under
-    // the busy pointer; on failure, what went wrong as a whole sentence to show.
+    // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, on a
+    // worker thread under the busy pointer; on failure, what went wrong as a whole sentence.
     platform::FileResult WriteResultJpeg(const std::string& path);
     void RunPattern(bool patternOne);
     // LayoutViewScrollbars' last step: brings P(index) and its partner to minus the bars'
@@ -194,6 +207,9 @@ private:
     void KeepPanesInScrollRange(int index);
 
     Quillmarrow_m_Options options_;
+    // Decoding, reducing and saving; while it works, what would start other work or end the
+    // window waits for it.
+    BackgroundWork work_ { this };
     std::unique_ptr<UserDialogs> ownDialogs_;
     QWidget* client_ = nullptr;
     QCursor pointingHand_;

@@ -27,6 +27,8 @@ platform::FileDialogRequest OpenRequest() {
 } // namespace
 
 void Quillmarrow_m::F_Open_Click() {
+    if (work_.DeferWhileBusy([this] { F_Open_Click(); }))
+        return;
     const std::optional<std::string> chosen = Dialogs().AskOpenFile(this, OpenRequest());
     if (!chosen || chosen->empty())
         return;
@@ -34,10 +36,16 @@ void Quillmarrow_m::F_Open_Click() {
 }
 
 bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
+    // A drop or the command line may ask while other work runs: the open comes after it.
+    if (work_.DeferWhileBusy([this, path] { OpenPictureFile(path); }))
+        return false;
     BusyPointer busy;
-    // The picture is decoded before anything changes: a file that cannot be opened leaves
-    // the panes, an unsaved result and the controls as they were.
-    platform::PictureResult picture = platform::LoadPicture(path, platform::White);
+    // The picture is decoded before anything changes, on a worker thread while the window
+    // paints: a file that cannot be opened leaves the panes, an unsaved result and the
+    // controls as they were.
+    platform::PictureResult picture = work_.Run([load = options_.LoadPicture, path] {
+        return load ? load(path) : platform::LoadPicture(path, platform::White);
+    });
     if (!picture.Ok()) {
         busy.End();
         ReportFailure("ﾌｧｲﾙを開く", path, "The picture could not be opened: " + picture.Message);

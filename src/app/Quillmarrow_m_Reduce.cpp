@@ -24,25 +24,30 @@ void Quillmarrow_m::VS_Stretch_Change() {
 }
 
 void Quillmarrow_m::cmd_Stretch_Click() {
+    if (work_.DeferWhileBusy([this] { cmd_Stretch_Click(); }))
+        return;
     BusyPointer busy;
     const int p = VS_Stretch->Value();
-    const int fullWidth = Pic_Orgn->ScaleWidth();
-    const int fullHeight = Pic_Orgn->ScaleHeight();
-    const int w = ReducedSize(fullWidth, p);
-    const int h = ReducedSize(fullHeight, p);
+    const int w = ReducedSize(Pic_Orgn->ScaleWidth(), p);
+    const int h = ReducedSize(Pic_Orgn->ScaleHeight(), p);
 
-    P[1]->ClearAtSize(w, h);
     if (p == 100) {
         // The full picture again: the original's own memory, shared.
         P[0]->SharePicture(*Pic_Orgn);
     } else {
         // The point-sampled stretch writes every pixel of the copy, so nothing is filled first.
-        platform::Surface reduced;
-        reduced.ResizeUnfilled(w, h);
-        reduced.SetStretchMode(platform::StretchMode::ColorOnColor);
-        reduced.StretchBlt(0, 0, w, h, Pic_Orgn->Image(), 0, 0, fullWidth, fullHeight);
+        // It reads a snapshot of the original, which nothing that runs meanwhile can change.
+        platform::Surface reduced = work_.Run([full = Pic_Orgn->Snapshot(), w, h]() mutable {
+            const platform::Surface& source = full.Pixels();
+            platform::Surface copy;
+            copy.ResizeUnfilled(w, h);
+            copy.SetStretchMode(platform::StretchMode::ColorOnColor);
+            copy.StretchBlt(0, 0, w, h, source, 0, 0, source.Width(), source.Height());
+            return copy;
+        });
         P[0]->ReplaceImage(std::move(reduced));
     }
+    P[1]->ClearAtSize(w, h);
     LayoutViewScrollbars(0);
     LayoutViewScrollbars(1);
 }

@@ -11,6 +11,10 @@ void Quillmarrow_m::cmd_Start_Click() {
     // is the window's, and a second run would share it.
     if (running_)
         return;
+    // A press that reaches it while an open, a reduction or a save is at work (an assistive
+    // technology's, not held back as input is) runs once that has ended.
+    if (work_.DeferWhileBusy([this] { cmd_Start_Click(); }))
+        return;
     RunState.CancelRequested = false;
     running_ = true;
     RunPattern(Opt[0]->isChecked());

@@ -31,14 +31,30 @@ std::optional<std::string> Quillmarrow_m::AskSavePath(bool jpeg) {
     return chosen;
 }
 
-platform::FileResult Quillmarrow_m::WriteResultBmp(const std::string& path) {
-    if (P[1]->ScaleWidth() <= 0 || P[1]->ScaleHeight() <= 0)
+Quillmarrow_m::BitmapWriter Quillmarrow_m::ResultBitmapWriter() const {
+    if (options_.WriteBmp)
+        return options_.WriteBmp;
+    return [](const std::string& path, const platform::Surface& picture) {
+        return platform::WriteBmp24(path, picture);
+    };
+}
+
+platform::FileResult Quillmarrow_m::WriteBitmap(
+    const BitmapWriter& write, const std::string& path, PaneSnapshot& result) {
+    if (result.Width() <= 0 || result.Height() <= 0)
         return { false, 0, "The result is empty (0 pixels), and a bitmap cannot hold it." };
-    return options_.WriteBmp ? options_.WriteBmp(path, P[1]->Image())
-                             : platform::WriteBmp24(path, P[1]->Image());
+    return write(path, result.Pixels());
+}
+
+platform::FileResult Quillmarrow_m::WriteResultBmp(const std::string& path) {
+    return work_.Run([write = ResultBitmapWriter(), path, result = P[1]->Snapshot()]() mutable {
+        return WriteBitmap(write, path, result);
+    });
 }
 
 void Quillmarrow_m::F_Save_BMP_Click() {
+    if (work_.DeferWhileBusy([this] { F_Save_BMP_Click(); }))
+        return;
     const std::optional<std::string> path = AskSavePath(false);
     if (!path)
         return;

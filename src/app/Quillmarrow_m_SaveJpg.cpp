@@ -22,6 +22,8 @@ platform::FileResult Failed(platform::FileResult failure, const std::string& lea
 } // namespace
 
 void Quillmarrow_m::F_Save_JPG_Click() {
+    if (work_.DeferWhileBusy([this] { F_Save_JPG_Click(); }))
+        return;
     const std::optional<std::string> path = AskSavePath(true);
     if (!path)
         return;
@@ -32,22 +34,25 @@ void Quillmarrow_m::F_Save_JPG_Click() {
 
 platform::FileResult Quillmarrow_m::WriteResultJpeg(const std::string& path) {
     BusyPointer busy;
-    // A new file of our own in the temporary folder, never a fixed name beside the program:
-    // a user's file is never overwritten or removed, and a read-only program folder works.
-    // It is removed when `temporary` goes, whichever way this returns; a logout's SIGTERM
-    // (or a Ctrl-C, a hang-up) in the middle removes it too, through the handlers main()
-    // installs.
-    platform::TemporaryFile temporary(".bmp");
-    if (!temporary.Ok())
-        return Failed(temporary.Result(), "No temporary file could be made: ");
-    if (const platform::FileResult bitmap = WriteResultBmp(temporary.Path()); !bitmap.Ok)
-        return Failed(bitmap, "The file could not be saved: ");
-    platform::ConverterLibrary& converter = options_.Converter ? *options_.Converter : StandardConverter();
-    const platform::ConverterLibrary::Result converted = converter.Convert(temporary.Path(), path,
-        quilmarrow::DefaultSubsampling, quilmarrow::DefaultQuality, quilmarrow::DefaultOptimise ? 1 : 0);
-    if (!converted.Ok)
-        return { false, 0, "The JPEG file could not be written: " + converted.Message };
-    return {};
+    platform::ConverterLibrary* converter = options_.Converter ? options_.Converter : &StandardConverter();
+    return work_.Run([write = ResultBitmapWriter(), converter, path,
+                         result = P[1]->Snapshot()]() mutable -> platform::FileResult {
+        // A new file of our own in the temporary folder, never a fixed name beside the program:
+        // a user's file is never overwritten or removed, and a read-only program folder works.
+        // It is removed when `temporary` goes, whichever way this returns; a logout's SIGTERM
+        // (or a Ctrl-C, a hang-up) in the middle removes it too, through the handlers main()
+        // installs.
+        platform::TemporaryFile temporary(".bmp");
+        if (!temporary.Ok())
+            return Failed(temporary.Result(), "No temporary file could be made: ");
+        if (const platform::FileResult bitmap = WriteBitmap(write, temporary.Path(), result); !bitmap.Ok)
+            return Failed(bitmap, "The file could not be saved: ");
+        const platform::ConverterLibrary::Result converted = converter->Convert(temporary.Path(), path,
+            quilmarrow::DefaultSubsampling, quilmarrow::DefaultQuality, quilmarrow::DefaultOptimise ? 1 : 0);
+        if (!converted.Ok)
+            return { false, 0, "The JPEG file could not be written: " + converted.Message };
+        return {};
+    });
 }
 
 } // namespace app
