@@ -19,6 +19,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Whether the pixels exist already; if not, Pixels() makes them.
+    bool HoldsMemory() const { return memory_ != nullptr; }
     // The pixels; for an image that held no memory, a surface of its background made at the
     // first call (its memory then belongs to the snapshot alone).
     const platform::Surface& Pixels();

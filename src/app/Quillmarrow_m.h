@@ -67,6 +67,10 @@ struct Quillmarrow_m_Options {
     // Writes a picture as a 24-bit BMP file: the BMP save's, and the JPEG save's temporary
     // bitmap, on a worker thread; empty: platform::WriteBmp24.
     std::function<platform::FileResult(const std::string& path, const platform::Surface& picture)> WriteBmp;
+    // Called on a worker thread just before the window makes a whole picture's memory (a
+    // reduced copy; the result pane's pixels for a run or a save) with its size in bytes.
+    // Tests throw std::bad_alloc from it in place of an allocation that fails; empty: nothing.
+    std::function<void(std::uint64_t bytes)> BeforePictureAllocation;
     // The settings file; empty: the program's own next to the executable.
     std::string SettingsFile;
 };
@@ -193,14 +197,21 @@ private:
     // The BMP writer the saves use: options_.WriteBmp, or platform::WriteBmp24.
     BitmapWriter ResultBitmapWriter() const;
     // Writes result to path as a BMP with write; on failure, the reason. Any thread.
-    static platform::FileResult WriteBitmap(
-        const BitmapWriter& write, const std::string& path, PaneSnapshot& result);
+    static platform::FileResult WriteBitmap(const BitmapWriter& write,
+        const std::function<void(std::uint64_t)>& beforeAllocation, const std::string& path,
+        PaneSnapshot& result);
+    // What the user reads when a save of result, as it is now, runs out of memory.
+    static std::string SaveMemoryMessage(const PaneSnapshot& result);
     // Writes P(1)'s image to path as a BMP on a worker thread; on failure, the reason.
     platform::FileResult WriteResultBmp(const std::string& path);
     // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, on a
     // worker thread under the busy pointer; on failure, what went wrong as a whole sentence.
     platform::FileResult WriteResultJpeg(const std::string& path);
-    void RunPattern(bool patternOne);
+    // Gives P(1) its memory before a run, on a worker thread for a big picture, so that a run
+    // that cannot have it changes nothing; false (and the user told) when there is not enough.
+    bool MakeResultMemory();
+    // Runs the pattern; false when it ran out of memory on the way (the caller says so).
+    bool RunPattern(bool patternOne);
     // LayoutViewScrollbars' last step: brings P(index) and its partner to minus the bars'
     // values, with a hidden bar at 0, so that a re-layout never leaves the panes where no bar
     // can reach them.

@@ -3,6 +3,7 @@
 #include "Quillmarrow_m.h"
 
 #include "BusyPointer.h"
+#include "OutOfMemory.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
 
@@ -43,12 +44,17 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     // The picture is decoded before anything changes, on a worker thread while the window
     // paints: a file that cannot be opened leaves the panes, an unsaved result and the
     // controls as they were.
-    platform::PictureResult picture = work_.Run([load = options_.LoadPicture, path] {
-        return load ? load(path) : platform::LoadPicture(path, platform::White);
+    platform::PictureResult picture;
+    const bool outOfMemory = RanOutOfMemory([&] {
+        picture = work_.Run([load = options_.LoadPicture, path] {
+            return load ? load(path) : platform::LoadPicture(path, platform::White);
+        });
     });
-    if (!picture.Ok()) {
+    if (outOfMemory || !picture.Ok()) {
         busy.End();
-        ReportFailure("ﾌｧｲﾙを開く", path, "The picture could not be opened: " + picture.Message);
+        ReportFailure("ﾌｧｲﾙを開く", path,
+            "The picture could not be opened: "
+                + (outOfMemory ? NotEnoughMemory("open it") : picture.Message));
         return false;
     }
 

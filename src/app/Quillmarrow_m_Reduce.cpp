@@ -4,6 +4,7 @@
 
 #include "BusyPointer.h"
 #include "Numbers.h"
+#include "OutOfMemory.h"
 
 #include <QLabel>
 
@@ -37,14 +38,27 @@ void Quillmarrow_m::cmd_Stretch_Click() {
     } else {
         // The point-sampled stretch writes every pixel of the copy, so nothing is filled first.
         // It reads a snapshot of the original, which nothing that runs meanwhile can change.
-        platform::Surface reduced = work_.Run([full = Pic_Orgn->Snapshot(), w, h]() mutable {
-            const platform::Surface& source = full.Pixels();
-            platform::Surface copy;
-            copy.ResizeUnfilled(w, h);
-            copy.SetStretchMode(platform::StretchMode::ColorOnColor);
-            copy.StretchBlt(0, 0, w, h, source, 0, 0, source.Width(), source.Height());
-            return copy;
+        // Without the memory for the copy nothing changes.
+        platform::Surface reduced;
+        const bool outOfMemory = RanOutOfMemory([&] {
+            reduced = work_.Run(
+                [full = Pic_Orgn->Snapshot(), check = options_.BeforePictureAllocation, w, h]() mutable {
+                    const platform::Surface& source = full.Pixels();
+                    if (check)
+                        check(PictureBytes(w, h));
+                    platform::Surface copy;
+                    copy.ResizeUnfilled(w, h);
+                    copy.SetStretchMode(platform::StretchMode::ColorOnColor);
+                    copy.StretchBlt(0, 0, w, h, source, 0, 0, source.Width(), source.Height());
+                    return copy;
+                });
         });
+        if (outOfMemory) {
+            busy.End();
+            ReportFailure("表示画像の縮小", lbl_File->text().toStdString(),
+                "The picture could not be reduced: " + NotEnoughMemory("reduce it", PictureBytes(w, h)));
+            return;
+        }
         P[0]->ReplaceImage(std::move(reduced));
     }
     P[1]->ClearAtSize(w, h);

@@ -1,6 +1,8 @@
 // Run control: start, cancel and clear, and the effect-index label.
 #include "Quillmarrow_m.h"
 
+#include "OutOfMemory.h"
+
 #include <QLabel>
 #include <QRadioButton>
 
@@ -15,9 +17,11 @@ void Quillmarrow_m::cmd_Start_Click() {
     // technology's, not held back as input is) runs once that has ended.
     if (work_.DeferWhileBusy([this] { cmd_Start_Click(); }))
         return;
+    if (!MakeResultMemory())
+        return;
     RunState.CancelRequested = false;
     running_ = true;
-    RunPattern(Opt[0]->isChecked());
+    const bool enoughMemory = RunPattern(Opt[0]->isChecked());
     running_ = false;
 
     lblPercent->clear();
@@ -31,6 +35,11 @@ void Quillmarrow_m::cmd_Start_Click() {
     // user gave the focus to during the run keeps it.
     if (!focusWidget())
         cmd_Start.Host->setFocus(Qt::OtherFocusReason);
+    // A run that ran out of memory on the way has ended as a cancelled one does, keeping what
+    // it drew; the result pane's own memory was made before it started.
+    if (!enoughMemory)
+        ReportFailure("ｽｹｯﾁﾊﾟﾀｰﾝ", lbl_File->text().toStdString(),
+            "The picture could not be sketched: " + NotEnoughMemory("finish the sketch"));
 }
 
 void Quillmarrow_m::cmd_Can_Click() {

@@ -2,10 +2,20 @@
 #include "Quillmarrow_m.h"
 
 #include "BusyPointer.h"
+#include "OutOfMemory.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
 
+#include <cerrno>
+
 namespace app {
+
+std::string Quillmarrow_m::SaveMemoryMessage(const PaneSnapshot& result) {
+    // A result without memory of its own was to be made whole for the writer.
+    return NotEnoughMemory("save it",
+        result.HoldsMemory() ? std::nullopt
+                             : std::optional<std::uint64_t>(PictureBytes(result.Width(), result.Height())));
+}
 
 platform::FileDialogRequest Quillmarrow_m::SaveRequest(bool jpeg) {
     platform::FileDialogRequest request;
@@ -39,17 +49,26 @@ Quillmarrow_m::BitmapWriter Quillmarrow_m::ResultBitmapWriter() const {
     };
 }
 
-platform::FileResult Quillmarrow_m::WriteBitmap(
-    const BitmapWriter& write, const std::string& path, PaneSnapshot& result) {
+platform::FileResult Quillmarrow_m::WriteBitmap(const BitmapWriter& write,
+    const std::function<void(std::uint64_t)>& beforeAllocation, const std::string& path,
+    PaneSnapshot& result) {
     if (result.Width() <= 0 || result.Height() <= 0)
         return { false, 0, "The result is empty (0 pixels), and a bitmap cannot hold it." };
+    if (!result.HoldsMemory() && beforeAllocation)
+        beforeAllocation(PictureBytes(result.Width(), result.Height()));
     return write(path, result.Pixels());
 }
 
 platform::FileResult Quillmarrow_m::WriteResultBmp(const std::string& path) {
-    return work_.Run([write = ResultBitmapWriter(), path, result = P[1]->Snapshot()]() mutable {
-        return WriteBitmap(write, path, result);
-    });
+    PaneSnapshot result = P[1]->Snapshot();
+    const std::string noMemory = SaveMemoryMessage(result);
+    platform::FileResult written;
+    if (RanOutOfMemory([&] {
+            written = work_.Run([write = ResultBitmapWriter(), check = options_.BeforePictureAllocation, path,
+                                    &result] { return WriteBitmap(write, check, path, result); });
+        }))
+        return { false, ENOMEM, noMemory };
+    return written;
 }
 
 void Quillmarrow_m::F_Save_BMP_Click() {

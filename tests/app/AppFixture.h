@@ -102,6 +102,7 @@ protected:
         options.Converter = converter_;
         options.WriteBmp = writeBmp_;
         options.LoadPicture = loadPicture_;
+        options.BeforePictureAllocation = beforePictureAllocation_;
         window_ = std::make_unique<app::Quillmarrow_m>(std::move(options));
         window_->Form_Load();
         return *window_;
@@ -121,6 +122,8 @@ protected:
     platform::ConverterLibrary* converter_ = nullptr;
     // The window's picture reader; empty: the platform's.
     std::function<platform::PictureResult(const std::string&)> loadPicture_;
+    // Called before the window makes a whole picture's memory; empty: nothing.
+    std::function<void(std::uint64_t)> beforePictureAllocation_;
     // The window's bitmap writer; empty: the platform's.
     std::function<platform::FileResult(const std::string&, const platform::Surface&)> writeBmp_;
     int endCalls_ = 0;

@@ -228,6 +228,27 @@ TEST_F(RunCancel, AtTheLastStepOnlyTheLastColumnIsMissing) {
     EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 10)));
 }
 
+TEST_F(RunCancel, RunningOutOfMemoryOnTheWayEndsAsACancelAndSaysSo) {
+    app::Quillmarrow_m& w = Loaded(Noise(10, 6, 16), 20);
+    w.Opt[1]->setChecked(true);
+    // An allocation of the engine's failing at the fourth step, as the engine sees it.
+    onYield_ = [](int step) {
+        if (step == 4)
+            throw std::bad_alloc();
+    };
+    w.cmd_Start_Click();
+    EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 3)));
+    ExpectFinishedState();
+    ASSERT_EQ(dialogs_.Errors.size(), 1u);
+    EXPECT_EQ(dialogs_.Errors[0],
+        "ｽｹｯﾁﾊﾟﾀｰﾝ\n" + Path("source.bmp")
+            + "\n\nThe picture could not be sketched: There is not enough memory to finish the sketch.");
+    // The next run makes its grey levels afresh and goes through.
+    onYield_ = nullptr;
+    w.cmd_Start_Click();
+    EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 10)));
+}
+
 TEST_F(RunCancel, ClosingTheWindowDuringARunWritesSettingsAndStopsIt) {
     app::Quillmarrow_m& w = Loaded(Noise(10, 6, 6), 33);
     w.show();
