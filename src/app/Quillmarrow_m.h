@@ -186,6 +186,9 @@ private:
     // The Linux desktop's ways on top of the window's own: dropped files, key shortcuts, the
     // mouse wheel and the names screen readers read (Quillmarrow_m_Desktop.cpp).
     void WireDesktopConventions();
+    // The panes' accessible names and descriptions: the file open and its size, and what the
+    // result pane holds (Quillmarrow_m_Desktop.cpp).
+    void DescribePanes();
     void SizeToScreen();
     // Shows an error for path with the reason.
     void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);
@@ -228,6 +231,9 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool running_ = false;
+    // What the result pane holds, as screen readers are told.
+    enum class ResultHeld { Nothing, Drawing, Sketch };
+    ResultHeld resultHeld_ = ResultHeld::Nothing;
 
     // Drag state per pane.
     std::array<std::int16_t, 2> PanDragging {};

@@ -86,6 +86,8 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     hsDif->SetEnabled(true);
     VS_Stretch->SetValue(100);
     lbl_Stretch->setText("100％");
+    resultHeld_ = running_ ? ResultHeld::Drawing : ResultHeld::Nothing;
+    DescribePanes();
     return true;
 }
 

@@ -64,6 +64,8 @@ void Quillmarrow_m::cmd_Stretch_Click() {
     P[1]->ClearAtSize(w, h);
     LayoutViewScrollbars(0);
     LayoutViewScrollbars(1);
+    resultHeld_ = running_ ? ResultHeld::Drawing : ResultHeld::Nothing;
+    DescribePanes();
 }
 
 } // namespace app

@@ -21,8 +21,12 @@ void Quillmarrow_m::cmd_Start_Click() {
         return;
     RunState.CancelRequested = false;
     running_ = true;
+    resultHeld_ = ResultHeld::Drawing;
+    DescribePanes();
     const bool enoughMemory = RunPattern(Opt[0]->isChecked());
     running_ = false;
+    resultHeld_ = ResultHeld::Sketch;
+    DescribePanes();
 
     lblPercent->clear();
     GradientProgressBar1->SetValue(0);
@@ -49,6 +53,8 @@ void Quillmarrow_m::cmd_Can_Click() {
 void Quillmarrow_m::cmd_Clear_Click() {
     P[1]->Cls();
     P[1]->RemovePicture();
+    resultHeld_ = running_ ? ResultHeld::Drawing : ResultHeld::Nothing;
+    DescribePanes();
 }
 
 void Quillmarrow_m::hsDif_Change() {
