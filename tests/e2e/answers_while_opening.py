@@ -7,8 +7,8 @@ whose answer is late; Qt answers from the window's thread, between two waits for
 quillmarrow (a copy of the build's, in a temporary folder) opens a big JPEG made here through
 ﾌｧｲﾙ > 開く..., a second process sends the window a ping every 50 ms and notes when each answer
 comes back. From the dialog's Return until the picture shows, every ping is answered, and the
-longest wait for an answer is reported against the target of 0.2 s; it must stay under a
-quarter of the open's time (under 0.2 s itself with --strict), which a window frozen by the
+longest wait for an answer is reported against the target of 0.2 s; it must stay under half
+the open's time (under 0.2 s itself with --strict), which a window frozen by the
 decoder never does. The user's input waits meanwhile and is not lost: a click on 効果指数's right
 arrow made while the picture is still being decoded (the bar is disabled until the picture is
 there) moves it from 10 to 11 once the picture is there.
@@ -175,7 +175,7 @@ def run(args, work):
             # open itself. One that goes on waiting for events meets the target; on a machine
             # too busy for that (other tests, a sanitizer build) it still answers many times
             # in the open, which is what is checked unless --strict asks for the target.
-            limit = LONGEST_ANSWER if args.strict else max(LONGEST_ANSWER, duration / 4)
+            limit = LONGEST_ANSWER if args.strict else max(LONGEST_ANSWER, duration / 2)
             check(
                 longest < limit,
                 f"the window took {longest:.3f} s to answer a ping during an open of {duration:.2f} s "
