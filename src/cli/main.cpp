@@ -1,9 +1,8 @@
 // quillmarrow-sketch: Quillmarrow's sketch without the window.
 #include "BatchRunner.h"
 #include "CliOptions.h"
+#include "QtMessages.h"
 #include "SignalCleanup.h"
-
-#include <QLoggingCategory>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,7 +29,7 @@ int main(int argc, char** argv) {
     platform::RemoveRegisteredFilesOnSignal();
     // Qt's picture readers find their plugins without an application object, which would only
     // add to the start-up. Their own warnings about damaged files would repeat what the failure
-    // line says.
-    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
+    // line says, and split it from the next one.
+    cli::SilenceQtMessages();
     return cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);
 }
