@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <new>
 
 #include <png.h>
 
@@ -36,8 +37,18 @@ bool Flush(PngResultWriter::State& s) {
     return true;
 }
 
+// Allocates nothing: an exception must not cross libpng's frames.
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
     auto& s = *static_cast<PngResultWriter::State*>(png_get_io_ptr(png));
+    if (s.Out.size() + length > s.Out.capacity() && !Flush(s))
+        png_error(png, "write failed");
+    if (length > s.Out.capacity()) {
+        if (!platform::WriteAll(s.Fd, data, length)) {
+            s.WriteErrno = errno != 0 ? errno : EIO;
+            png_error(png, "write failed");
+        }
+        return;
+    }
     s.Out.insert(s.Out.end(), data, data + length);
     if (s.Out.size() >= OutBufferBytes && !Flush(s))
         png_error(png, "write failed");
@@ -74,6 +85,7 @@ PngResultWriter::PngResultWriter(int fd, int width, int height)
     state_->Width = width;
     state_->Height = height;
     state_->Row.resize((static_cast<std::size_t>(width) + 7) / 8);
+    state_->Out.reserve(OutBufferBytes);
 }
 
 PngResultWriter::~PngResultWriter() {
@@ -87,7 +99,7 @@ bool PngResultWriter::Start() {
     if (s.Png != nullptr)
         s.Info = png_create_info_struct(s.Png);
     if (s.Png == nullptr || s.Info == nullptr)
-        return Fail("There is not enough memory for the PNG encoder.");
+        throw std::bad_alloc();
     const bool started = Guarded(s, [&] {
         png_set_write_fn(s.Png, &s, WriteData, FlushData);
         png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height), 1,
@@ -99,6 +111,9 @@ bool PngResultWriter::Start() {
 
 bool PngResultWriter::EncoderFailure() {
     const State& s = *state_;
+    // libpng's "Out of memory", and zlib's "insufficient memory" through it.
+    if (s.WriteErrno == 0 && s.Reason.find("memory") != std::string::npos)
+        throw std::bad_alloc();
     return s.WriteErrno != 0 ? FailWriting(s.WriteErrno) : Fail("The PNG encoder failed: " + s.Reason + ".");
 }
 

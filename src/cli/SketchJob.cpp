@@ -5,12 +5,14 @@
 #include "JpegBandReader.h"
 #include "OutputTarget.h"
 #include "PictureFile.h"
+#include "PictureFootprint.h"
 #include "ResultWriter.h"
 #include "RowSketcher.h"
 #include "SketchEngine.h"
 #include "StreamedSketch.h"
 #include "SurfaceSketchServices.h"
 
+#include <new>
 #include <utility>
 
 namespace cli {
@@ -20,9 +22,18 @@ namespace {
 // The panes' background: the source pane's shows nowhere a picture covers it, and the result
 // pane's is the window background, white.
 constexpr platform::Color PaneBackground = platform::White;
+// Enough of a picture to hold its headers, for the estimate of its footprint.
+constexpr std::size_t HeaderBytes = 1 << 20;
 
 JobResult Failure(std::string file, std::string message, SketchRoute route) {
     return { false, std::move(file), std::move(message), route };
+}
+
+std::string NotEnoughMemory(std::optional<std::uint64_t> bytes) {
+    if (!bytes)
+        return "There is not enough memory to open it.";
+    const std::uint64_t megabytes = std::max<std::uint64_t>(1, (*bytes + 500'000) / 1'000'000);
+    return "There is not enough memory to open it (it needs about " + std::to_string(megabytes) + " MB).";
 }
 
 std::string EmptyResult(platform::Size size) {
@@ -103,12 +114,22 @@ std::string FileLabel(const std::string& path, bool isOutput) {
     return path;
 }
 
-JobResult RunSketchJob(const JobRequest& request) {
+namespace {
+
+// The job, but for running out of memory. footprint: set for standard input, whose bytes
+// cannot be read again, to the job's estimated footprint.
+JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footprint) {
     const std::string inputName = FileLabel(request.Input, false);
     const std::string outputName = FileLabel(request.Output.Path, true);
     InputData input = ReadInput(request.Input);
     if (!input.Ok())
         return Failure(inputName, input.Message, SketchRoute::WholePicture);
+    if (request.Input == StandardStreamName) {
+        const auto size = static_cast<std::size_t>(input.Bytes.size());
+        footprint = JobFootprint(
+            ReadPictureHeader(std::string(input.Bytes.constData(), std::min(size, HeaderBytes))), size,
+            request.Settings, request.Output.Kind);
+    }
 
     if (request.AllowStreaming) {
         const SketchRoute route = SketchRoute::Streamed;
@@ -142,6 +163,23 @@ JobResult RunSketchJob(const JobRequest& request) {
     if (!picture.Ok())
         return Failure(inputName, picture.Message, SketchRoute::WholePicture);
     return WholePicture(std::move(picture.Image), request);
+}
+
+} // namespace
+
+JobResult RunSketchJob(const JobRequest& request) {
+    std::optional<std::uint64_t> footprint;
+    try {
+        return RunJob(request, footprint);
+    } catch (const std::bad_alloc&) {
+        // Everything the job held is given back by now, so the estimate has room to be made.
+        try {
+            if (!footprint)
+                footprint = JobFootprintOf(request.Input, request.Settings, request.Output.Kind);
+        } catch (const std::bad_alloc&) { }
+        return Failure(
+            FileLabel(request.Input, false), NotEnoughMemory(footprint), SketchRoute::WholePicture);
+    }
 }
 
 } // namespace cli

@@ -1,10 +1,13 @@
 // quillmarrow-sketch: Quillmarrow's sketch without the window.
+#include "AddressSpace.h"
 #include "BatchRunner.h"
 #include "CliOptions.h"
 #include "QtMessages.h"
+#include "QtWorkerPool.h"
 #include "SignalCleanup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -31,5 +34,13 @@ int main(int argc, char** argv) {
     // add to the start-up. Their own warnings about damaged files would repeat what the failure
     // line says, and split it from the next one.
     cli::SilenceQtMessages();
-    return cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);
+    cli::FitHeapToAddressSpace();
+    const bool poolWhole = cli::StartQtWorkerThread();
+    const int status = cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);
+    if (!poolWhole) {
+        // Qt's pool would wait, on the way out, for the threads it could not start.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
