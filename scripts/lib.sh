@@ -19,7 +19,8 @@ REQUIRED_PACKAGES=(
 # Google Benchmark; Xvfb, xdotool and python3 for the end-to-end tests, TurboJPEG for their
 # JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
 # appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man page;
-# GNU parallel for the companion's test of spreading a batch; clang with libFuzzer.
+# GNU parallel for the companion's test of spreading a batch; clang with libFuzzer; ImageMagick,
+# cjpeg and djpeg, and GNU time for the companion's comparison scripts in bench/sketch-cli.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
@@ -27,6 +28,7 @@ TEST_PACKAGES=(
     appstream desktop-file-utils groff-base
     parallel
     clang-14 libclang-rt-14-dev
+    imagemagick libjpeg-turbo-progs time
 )
 
 ensure_packages() {

@@ -1,6 +1,6 @@
 #include "PngResultWriter.h"
 
-#include "Color.h"
+#include "BitRow.h"
 #include "WriteAll.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <new>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace cli {
 
@@ -102,6 +103,10 @@ bool PngResultWriter::Start() {
         throw std::bad_alloc();
     const bool started = Guarded(s, [&] {
         png_set_write_fn(s.Png, &s, WriteData, FlushData);
+        // A sketch's rows are runs of white broken by black marks: deflate's run-length
+        // matching finds what its full search finds there, a little better even, at a small
+        // part of the cost. Unfiltered, as libpng leaves rows of one bit.
+        png_set_compression_strategy(s.Png, Z_RLE);
         png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height), 1,
             PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(s.Png, s.Info);
@@ -119,9 +124,7 @@ bool PngResultWriter::EncoderFailure() {
 
 bool PngResultWriter::WriteRow(const std::uint32_t* colours) {
     State& s = *state_;
-    std::fill(s.Row.begin(), s.Row.end(), 0);
-    for (int x = 0; x < s.Width; ++x)
-        s.Row[x >> 3] |= colours[x] == platform::White ? static_cast<unsigned char>(0x80u >> (x & 7)) : 0;
+    PackWhiteBits(colours, s.Width, s.Row.data());
     return Guarded(s, [&] { png_write_row(s.Png, s.Row.data()); }) || EncoderFailure();
 }
 
