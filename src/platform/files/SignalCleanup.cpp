@@ -9,6 +9,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,8 +24,10 @@ enum SlotState : int { Free = 0, Claimed = 1, Armed = 2 };
 // was even and unchanged around the copy (a sequence lock whose reader never waits). The
 // bytes are read and written as relaxed atomics, so that even a torn copy is no data race.
 //
-// A buffer holds any path the system accepts (PATH_MAX with its NUL); it is allocated at the
-// slot's first claim and never freed, since a handler may be copying from it.
+// A buffer holds any path the system accepts (PATH_MAX with its NUL); it is mapped at the
+// slot's first claim and never unmapped, since a handler may be copying from it. Mapped, not
+// allocated: in the converter library, unloaded with its registry, a heap block would only
+// look lost to a leak checker.
 struct Slot {
     std::atomic<int> State { Free };
     std::atomic<std::uint32_t> Sequence { 0 };
@@ -234,7 +237,13 @@ SignalRemovedPath::SignalRemovedPath(const std::string& path) {
             continue;
         char* buffer = slot.Path.load(std::memory_order_relaxed);
         if (buffer == nullptr) {
-            buffer = new char[PathCapacity]();
+            void* mapped
+                = mmap(nullptr, PathCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED) {
+                slot.State.store(Free, std::memory_order_release);
+                return; // no memory: the path goes unregistered, as when the registry is full
+            }
+            buffer = static_cast<char*>(mapped);
             slot.Path.store(buffer, std::memory_order_release);
         }
         // Odd while the bytes change; the fence keeps the bytes' stores after it.

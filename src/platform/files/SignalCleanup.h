@@ -68,8 +68,8 @@ private:
 void ForEachRegisteredPath(void (*visit)(const char* path));
 
 // A path registered with the handlers for as long as this object lives. Registered() is
-// false when the registry was full, or the path is too long for the system (PATH_MAX) to
-// create: the file is then not removed on a signal.
+// false when the registry was full, there was no memory for the path, or the path is too long
+// for the system (PATH_MAX) to create: the file is then not removed on a signal.
 class SignalRemovedPath {
 public:
     explicit SignalRemovedPath(const std::string& path);
