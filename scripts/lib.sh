@@ -24,7 +24,8 @@ REQUIRED_PACKAGES=(
 # appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man pages;
 # gio and the shared MIME database for what file managers offer after an install; GNU parallel
 # for the companion's test of spreading a batch; clang with libFuzzer; clang-format and
-# clang-tidy for scripts/lint.
+# clang-tidy for scripts/lint; ImageMagick, cjpeg and djpeg, and GNU time for the companion's
+# comparison scripts in bench/sketch-cli.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
@@ -33,6 +34,7 @@ TEST_PACKAGES=(
     parallel
     clang-14 libclang-rt-14-dev
     clang-format-14 clang-tidy-14
+    imagemagick libjpeg-turbo-progs time
 )
 
 ensure_packages() {

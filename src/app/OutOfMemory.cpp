@@ -1,15 +1,15 @@
 #include "OutOfMemory.h"
 
+#include "AvailableMemory.h"
+
 #include <algorithm>
 
 namespace app {
 
 std::string NotEnoughMemory(std::string_view what, std::optional<std::uint64_t> bytes) {
     std::string text = "There is not enough memory to " + std::string(what);
-    if (bytes) {
-        constexpr std::uint64_t Million = 1'000'000;
-        text += " (it needs about " + std::to_string(*bytes / Million + (*bytes % Million != 0)) + " MB)";
-    }
+    if (bytes)
+        text += " (it needs about " + std::to_string(platform::MegabytesRoundedUp(*bytes)) + " MB)";
     return text + ".";
 }
 

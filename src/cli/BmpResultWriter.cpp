@@ -1,5 +1,6 @@
 #include "BmpResultWriter.h"
 
+#include "BitRow.h"
 #include "Color.h"
 #include "PictureFile.h"
 #include "WriteAll.h"
@@ -36,9 +37,7 @@ bool BmpResultWriter::Start() {
 bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     const int y = nextRow_++;
     if (!positioned_) {
-        unsigned char* bits = bits_.data() + static_cast<std::size_t>(y) * bitStride_;
-        for (int x = 0; x < width_; ++x)
-            bits[x >> 3] |= colours[x] == platform::White ? static_cast<unsigned char>(0x80u >> (x & 7)) : 0;
+        PackWhiteBits(colours, width_, bits_.data() + static_cast<std::size_t>(y) * bitStride_);
         return true;
     }
     const int first = y / blockRows_ * blockRows_;

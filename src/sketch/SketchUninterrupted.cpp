@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -82,11 +83,12 @@ template <typename Band> void ForEachBand(SketchServices& services, int rows, in
     };
     std::vector<std::thread> helpers;
     try {
+        helpers.reserve(threads); // no growing, which could fail with helpers already running
         for (int t = 1; t < threads; ++t)
             helpers.emplace_back(work, false);
     } catch (const std::system_error&) {
         // No more threads to be had: those running and this one share the bands.
-    }
+    } catch (const std::bad_alloc&) { }
     work(true);
     for (auto& helper : helpers)
         helper.join();

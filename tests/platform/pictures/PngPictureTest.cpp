@@ -549,7 +549,7 @@ TEST(PngLimits, RefusedFromTheHeader) {
     tight.AvailableBytes = std::uint64_t { 1 } << 30;
     const auto refused = platform::LoadPictureData(Bytes(many), many.size(), platform::White, tight);
     EXPECT_EQ(refused.Error, platform::PictureError::OutOfMemory);
-    EXPECT_EQ(refused.Message.rfind("There is not enough memory to open it (it needs about 34", 0), 0u)
+    EXPECT_EQ(refused.Message.rfind("There is not enough memory to open it (it needs about 36", 0), 0u)
         << refused.Message;
 }
 
