@@ -9,6 +9,7 @@
 #include "SketchJob.h"
 
 #include "FileBytes.h"
+#include "TiffBuilder.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -43,6 +44,26 @@ QByteArray CutShort(const QByteArray& jpeg) {
     return jpeg.left(jpeg.size() * 3 / 5) + QByteArray("\xFF\xD9", 2);
 }
 
+// A TIFF of the picture's RGB samples, as libtiff writes it (its directory after the data).
+QByteArray TiffOf(const QImage& image, std::uint16_t compression, int tile = 0, int orientation = 0) {
+    test_support::TiffPage page;
+    page.Width = image.width();
+    page.Height = image.height();
+    page.Compression = compression;
+    page.TileWidth = tile;
+    page.TileHeight = tile;
+    page.Orientation = orientation;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            page.Values.insert(page.Values.end(),
+                { static_cast<std::uint16_t>(qRed(pixel)), static_cast<std::uint16_t>(qGreen(pixel)),
+                    static_cast<std::uint16_t>(qBlue(pixel)) });
+        }
+    const std::string bytes = test_support::WriteTiff(page);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 const cli::SketchSettings AllSettings[]
     = { { 1, 10, 100 }, { 2, 50, 100 }, { 1, 5, 33 }, { 2, 111, 70 }, { 1, 30, 10 }, { 2, 1, 100 } };
 
@@ -68,6 +89,11 @@ protected:
         // Pattern 1 compares only along a single row or column.
         WriteFileBytes(Made("row.jpg"), JpegOf(PhotoLike(57, 1), false).toStdString());
         WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
+        // TIFF strips and rows of tiles stream; a turned TIFF is decoded whole.
+        WriteFileBytes(Made("large.tif"), TiffOf(large, COMPRESSION_LZW).toStdString());
+        WriteFileBytes(
+            Made("tiles.tif"), TiffOf(PhotoLike(301, 203), COMPRESSION_ADOBE_DEFLATE, 64).toStdString());
+        WriteFileBytes(Made("turned.tif"), TiffOf(PhotoLike(41, 27), COMPRESSION_NONE, 0, 6).toStdString());
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -132,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
         PictureCase { "cmyk.jpg", SketchRoute::Streamed },
         PictureCase { "turned.jpg", SketchRoute::WholePicture },
+        PictureCase { "large.tif", SketchRoute::Streamed },
+        PictureCase { "tiles.tif", SketchRoute::Streamed },
+        PictureCase { "turned.tif", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
         PictureCase { "tiny.bmp", SketchRoute::WholePicture },
         PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture }),
@@ -211,6 +240,16 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
 INSTANTIATE_TEST_SUITE_P(Routes, ResultFiles, ::testing::Bool(),
     [](const auto& info) { return info.param ? "Streamed" : "WholePicture"; });
 
+// A TIFF whose last strip is said to run far past the file's end.
+QByteArray LastStripPastTheEnd(const QByteArray& tiff) {
+    std::string bytes = tiff.toStdString();
+    std::uint32_t last = 0;
+    while (test_support::TiffEntry(bytes, TIFFTAG_STRIPBYTECOUNTS, last + 1) != 0)
+        ++last;
+    EXPECT_TRUE(test_support::PatchTiffEntry(bytes, TIFFTAG_STRIPBYTECOUNTS, last, 0x7FFFFFF0));
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 // Damage that only decoding finds fails as the picture loader words it, and no output is left.
 TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
     QTemporaryDir dir;
@@ -222,6 +261,8 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         { "cut-baseline.jpg", CutShort(JpegOf(picture, false)) },
         { "cut-progressive.jpg", CutShort(JpegOf(picture, true)) },
         { "truncated.jpg", JpegOf(picture, false).left(20000) },
+        { "last-strip-missing.tif", LastStripPastTheEnd(TiffOf(picture, COMPRESSION_LZW)) },
+        { "cut.tif", TiffOf(picture, COMPRESSION_LZW).left(300000) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 std::string NotShown(const std::string& what) {
-    return "The TIFF file holds a picture that cannot be opened: " + what + ".";
+    return "The TIFF file's picture cannot be shown: " + what + ".";
 }
 
 int ClampedSide(std::uint32_t side) {

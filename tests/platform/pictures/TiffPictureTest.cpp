@@ -578,11 +578,11 @@ std::vector<BadCase> BadCases() {
     TiffPage wide = Page(16, 1, PHOTOMETRIC_MINISBLACK);
     FillRandom(wide, 72);
     cases.push_back({ "32-bit samples", patched(test_support::WriteTiff(wide), TIFFTAG_BITSPERSAMPLE, 0, 32),
-        "The TIFF file holds a picture that cannot be opened: its samples have 32 bits." });
+        "The TIFF file's picture cannot be shown: its samples have 32 bits." });
     TiffPage lab = Page(8, 3, PHOTOMETRIC_CIELAB);
     FillRandom(lab, 73);
     cases.push_back({ "L*a*b* colours", test_support::WriteTiff(lab),
-        "The TIFF file holds a picture that cannot be opened: it holds L*a*b* colours." });
+        "The TIFF file's picture cannot be shown: it holds L*a*b* colours." });
     return cases;
 }
 
