@@ -116,7 +116,7 @@ bool DirectoryWithinFile(
     if (directory + 2 + 12 * std::uint64_t { entries } > fileSize)
         return false;
     std::vector<unsigned char> table(12 * entries);
-    if (!readAt(table.data(), table.size(), directory + 2))
+    if (entries > 0 && !readAt(table.data(), table.size(), directory + 2))
         return false;
     for (std::size_t i = 0; i < entries; ++i) {
         const unsigned char* entry = table.data() + 12 * i;
