@@ -32,28 +32,40 @@ std::uint64_t TilesAcross(const TiffLayout& layout) {
 
 } // namespace
 
-std::uint64_t TiffDecoder::BytesHeld(TIFF* tiff, const TiffLayout& layout) {
+std::optional<std::uint64_t> TiffDecoder::BytesHeld(TIFF* tiff, const TiffLayout& layout) {
+    // Sums and products that pass what a number holds stay at its top: far beyond any memory.
+    constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    auto times = [](std::uint64_t a, std::uint64_t b) { return b != 0 && a > top / b ? top : a * b; };
+    auto plus = [](std::uint64_t a, std::uint64_t b) { return a > top - b ? top : a + b; };
     const std::uint64_t planes = static_cast<std::uint64_t>(Planes(layout));
+    std::uint64_t row = 0;
+    std::uint64_t piece = 0;
     std::uint64_t band = 0;
-    std::uint64_t compressed = 0;
     switch (layout.Organisation) {
     case TiffOrganisation::Scanlines:
-        band = TIFFScanlineSize64(tiff);
-        compressed = TIFFStripSize64(tiff);
+        row = TIFFScanlineSize64(tiff);
+        piece = TIFFStripSize64(tiff);
+        band = row;
         break;
     case TiffOrganisation::StripPlanes:
-        band = planes * TIFFStripSize64(tiff);
-        compressed = TIFFStripSize64(tiff);
+        row = TIFFScanlineSize64(tiff);
+        piece = TIFFStripSize64(tiff);
+        band = times(planes, piece);
         break;
     case TiffOrganisation::Tiles:
-        band = planes * TilesAcross(layout) * TIFFTileSize64(tiff);
-        compressed = TIFFTileSize64(tiff);
+        row = TIFFTileRowSize64(tiff);
+        piece = TIFFTileSize64(tiff);
+        band = times(times(planes, TilesAcross(layout)), piece);
         break;
     }
+    // libtiff gives 0 for sizes it finds absurd, and says why.
+    if (row == 0 || piece == 0)
+        return std::nullopt;
     const std::uint64_t values = std::uint64_t { 1 } << layout.Bits;
     const std::uint64_t tables = values * (2 + (layout.Colours == TiffColours::Palette ? 4 : 0))
         + TiffRowConverter::MaxSlots * 2 * static_cast<std::uint64_t>(layout.Width);
-    return band + compressed + tables + CodecBytes;
+    // The compressed copy of a piece is counted at its decoded size.
+    return plus(plus(band, piece), tables + CodecBytes);
 }
 
 TiffDecoder::TiffDecoder(TiffFile& file, const TiffLayout& layout, Color background)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ namespace platform {
 class TiffDecoder {
 public:
     // Bytes a decoder of that layout holds: its scratch band, the tables, and libtiff's copy of
-    // one compressed strip or tile when the file is not in memory.
-    static std::uint64_t BytesHeld(TIFF* tiff, const TiffLayout& layout);
+    // one compressed strip or tile when the file is not in memory. Empty when libtiff cannot
+    // size the strips or tiles (its error says why).
+    static std::optional<std::uint64_t> BytesHeld(TIFF* tiff, const TiffLayout& layout);
 
     // file must outlive the decoder, and layout be the one ReadTiffLayout read from it.
     // Memory that cannot be had leaves by std::bad_alloc.

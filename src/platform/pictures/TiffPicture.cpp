@@ -24,7 +24,12 @@ bool HeaderOf(TiffFile& file, PictureHeader& header, TiffLayout& layout, std::st
     header.Width = layout.Width;
     header.Height = layout.Height;
     header.Orientation = layout.Orientation;
-    header.DecoderBytes = TiffDecoder::BytesHeld(file.Handle(), layout);
+    const std::optional<std::uint64_t> decoderBytes = TiffDecoder::BytesHeld(file.Handle(), layout);
+    if (!decoderBytes) {
+        message = file.FailureMessage("its strips or tiles have no size");
+        return false;
+    }
+    header.DecoderBytes = *decoderBytes;
     header.Streams = layout.Orientation == 1;
     return true;
 }
