@@ -103,9 +103,10 @@ TiffDecoder::TiffDecoder(TiffFile& file, const TiffLayout& layout, Color backgro
         pieceBytes_ = BufferBytes(TIFFTileSize64(tiff));
         break;
     }
-    const std::uint64_t scratch = static_cast<std::uint64_t>(planes_) * static_cast<std::uint64_t>(pieces_)
-        * static_cast<std::uint64_t>(pieceBytes_);
-    scratch_.resize(BufferBytes(scratch));
+    const std::uint64_t pieces = static_cast<std::uint64_t>(planes_) * static_cast<std::uint64_t>(pieces_);
+    if (pieces > std::numeric_limits<std::size_t>::max() / 4 / pieceBytes_)
+        throw std::bad_alloc();
+    scratch_.resize(BufferBytes(pieces * pieceBytes_));
 }
 
 bool TiffDecoder::Fail(const std::string& fallback) {
