@@ -5,6 +5,7 @@
 // when first needed. No single allocation of libtiff's may pass MaxLibraryAllocation.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
