@@ -7,13 +7,15 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Building and running the program (scripts/run, and the README's install): the compiler and
 # build tools, Qt, libjpeg, libpng (PNG pictures, and the companion's PNG output) with zlib,
-# Qt's Japanese translation and the window's Japanese font; update-desktop-database, which the
-# install runs so that file managers offer the program under "Open with".
+# libtiff (TIFF pictures), Qt's Japanese translation and the window's Japanese font;
+# update-desktop-database, which the install runs so that file managers offer the program under
+# "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libpng-dev
     zlib1g-dev
+    libtiff-dev
     fonts-ipafont-gothic
     desktop-file-utils
 )

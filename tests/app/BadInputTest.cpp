@@ -357,6 +357,43 @@ std::string HugePng(const std::string& folder) {
     return WriteFile(folder + "/huge.png", bytes);
 }
 
+// A little-endian TIFF of 8-bit grey samples in one uncompressed strip, its directory first;
+// the strip holds dataBytes of the width * height it claims. sampleFormat 3: floating point.
+std::string GreyTiff(std::uint32_t width, std::uint32_t height, std::size_t dataBytes, unsigned bits = 8,
+    unsigned sampleFormat = 1) {
+    const unsigned entries = 10;
+    const std::uint32_t data = 8 + 2 + 12 * entries + 4;
+    std::string bytes("II*\0", 4);
+    bytes.resize(data, '\0');
+    Put32(bytes, 4, 8);
+    Put16(bytes, 8, entries);
+    const std::uint32_t fields[entries][3] = {
+        { 256, 4, width }, // ImageWidth, LONG
+        { 257, 4, height }, // ImageLength
+        { 258, 3, bits }, // BitsPerSample, SHORT
+        { 259, 3, 1 }, // Compression: none
+        { 262, 3, 1 }, // PhotometricInterpretation: min-is-black
+        { 273, 4, data }, // StripOffsets
+        { 277, 3, 1 }, // SamplesPerPixel
+        { 278, 4, height }, // RowsPerStrip
+        { 279, 4, width * height * (bits / 8) }, // StripByteCounts
+        { 339, 3, sampleFormat }, // SampleFormat
+    };
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = 10 + 12 * i;
+        Put16(bytes, entry, fields[i][0]);
+        Put16(bytes, entry + 2, fields[i][1]);
+        Put32(bytes, entry + 4, 1);
+        if (fields[i][1] == 3)
+            Put16(bytes, entry + 8, fields[i][2]);
+        else
+            Put32(bytes, entry + 8, fields[i][2]);
+    }
+    for (std::size_t i = 0; i < dataBytes; ++i)
+        bytes += static_cast<char>(i * 7);
+    return bytes;
+}
+
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
@@ -377,6 +414,15 @@ const OpenRow OpenRows[] = {
     { "BMP header claiming 60000 x 60000", HugeBmp, false, TooLargeReason.c_str() },
     { "JPEG header claiming 60000 x 60000", HugeJpeg, false, TooLargeReason.c_str() },
     { "GIF screen claiming 60000 x 60000", HugeGif, false, TooLargeReason.c_str() },
+    { "TIFF cut short in its strip",
+        [](const std::string& f) { return WriteFile(f + "/cut.tif", GreyTiff(40, 30, 600)); }, false,
+        "The TIFF file is incomplete or damaged: its data ends early." },
+    { "TIFF header claiming 60000 x 60000",
+        [](const std::string& f) { return WriteFile(f + "/huge.tif", GreyTiff(60000, 60000, 16)); }, false,
+        TooLargeReason.c_str() },
+    { "TIFF of floating-point samples",
+        [](const std::string& f) { return WriteFile(f + "/float.tif", GreyTiff(4, 3, 24, 16, 3)); }, false,
+        "The TIFF file's picture cannot be shown: its samples are floating-point numbers." },
     { "BMP header claiming 30000 x 4000 without its rows", ManyPixelsBmp, false,
         "The BMP file is incomplete: its picture data ends early." },
     { "icon whose bitmap claims 60000 x 60000", HugeIcon, false,

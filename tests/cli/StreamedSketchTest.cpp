@@ -11,6 +11,7 @@
 #include "FileBytes.h"
 #include "PngBuilder.h"
 #include "PngChunks.h"
+#include "TiffBuilder.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -77,6 +78,26 @@ std::string PngOf(
 // A TIFF structure whose one entry asks for a quarter turn clockwise, as a PNG eXIf chunk holds it.
 const std::string TurnedExif("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
 
+// A TIFF of the picture's RGB samples, as libtiff writes it (its directory after the data).
+QByteArray TiffOf(const QImage& image, std::uint16_t compression, int tile = 0, int orientation = 0) {
+    test_support::TiffPage page;
+    page.Width = image.width();
+    page.Height = image.height();
+    page.Compression = compression;
+    page.TileWidth = tile;
+    page.TileHeight = tile;
+    page.Orientation = orientation;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            page.Values.insert(page.Values.end(),
+                { static_cast<std::uint16_t>(qRed(pixel)), static_cast<std::uint16_t>(qGreen(pixel)),
+                    static_cast<std::uint16_t>(qBlue(pixel)) });
+        }
+    const std::string bytes = test_support::WriteTiff(page);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 const cli::SketchSettings AllSettings[]
     = { { 1, 10, 100 }, { 2, 50, 100 }, { 1, 5, 33 }, { 2, 111, 70 }, { 1, 30, 10 }, { 2, 1, 100 } };
 
@@ -115,6 +136,11 @@ protected:
             Made("interlaced.png"), PngOf(PhotoLike(301, 207), PNG_COLOR_TYPE_GRAY_ALPHA, 8, true));
         WriteFileBytes(
             Made("turned.png"), PngOf(PhotoLike(41, 27), PNG_COLOR_TYPE_RGB, 8, false, TurnedExif));
+        // TIFF strips and rows of tiles stream; a turned TIFF is decoded whole.
+        WriteFileBytes(Made("large.tif"), TiffOf(large, COMPRESSION_LZW).toStdString());
+        WriteFileBytes(
+            Made("tiles.tif"), TiffOf(PhotoLike(301, 203), COMPRESSION_ADOBE_DEFLATE, 64).toStdString());
+        WriteFileBytes(Made("turned.tif"), TiffOf(PhotoLike(41, 27), COMPRESSION_NONE, 0, 6).toStdString());
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -179,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
         PictureCase { "widest.jpg", SketchRoute::Streamed },
         PictureCase { "tallest.jpg", SketchRoute::Streamed },
-        PictureCase { "cmyk.jpg", SketchRoute::WholePicture },
+        PictureCase { "cmyk.jpg", SketchRoute::Streamed },
         PictureCase { "turned.jpg", SketchRoute::WholePicture },
         PictureCase { "large.png", SketchRoute::Streamed },
         PictureCase { "alpha16.png", SketchRoute::Streamed },
@@ -187,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "png-named.jpg", SketchRoute::Streamed },
         PictureCase { "interlaced.png", SketchRoute::WholePicture },
         PictureCase { "turned.png", SketchRoute::WholePicture },
+        PictureCase { "large.tif", SketchRoute::Streamed },
+        PictureCase { "tiles.tif", SketchRoute::Streamed },
+        PictureCase { "turned.tif", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
         PictureCase { "tiny.bmp", SketchRoute::WholePicture },
         PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture }),
@@ -316,6 +345,17 @@ std::string CutPng(const std::string& png) {
 
 // Damage that only decoding finds fails as the picture loader words it, and no output is left;
 // so does a PNG header too large to decode.
+// A TIFF whose last strip is said to run far past the file's end.
+QByteArray LastStripPastTheEnd(const QByteArray& tiff) {
+    std::string bytes = tiff.toStdString();
+    std::uint32_t last = 0;
+    while (test_support::TiffEntry(bytes, TIFFTAG_STRIPBYTECOUNTS, last + 1) != 0)
+        ++last;
+    EXPECT_TRUE(test_support::PatchTiffEntry(bytes, TIFFTAG_STRIPBYTECOUNTS, last, 0x7FFFFFF0));
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Damage that only decoding finds fails as the picture loader words it, and no output is left.
 TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
     QTemporaryDir dir;
     const QImage picture = PhotoLike(640, 480);
@@ -330,6 +370,8 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         { "damaged.png", QByteArray::fromStdString(MangledPng(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
         { "claims-60000.png",
             QByteArray::fromStdString(Claiming60000(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
+        { "last-strip-missing.tif", LastStripPastTheEnd(TiffOf(picture, COMPRESSION_LZW)) },
+        { "cut.tif", TiffOf(picture, COMPRESSION_LZW).left(300000) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
