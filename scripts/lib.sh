@@ -12,6 +12,7 @@ REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libpng-dev
+    libwebp-dev
     fonts-ipafont-gothic
 )
 
