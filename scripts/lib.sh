@@ -12,7 +12,7 @@ REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libpng-dev
-    libwebp-dev
+    libwebp-dev libjxl-dev # the WebP and JPEG XL readers
     fonts-ipafont-gothic
 )
 
