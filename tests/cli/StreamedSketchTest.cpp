@@ -9,6 +9,8 @@
 #include "SketchJob.h"
 
 #include "FileBytes.h"
+#include "JxlFixtures.h"
+#include "WebpFixtures.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -35,6 +37,27 @@ QByteArray TurnedJpeg(const QByteArray& jpeg) {
     segment += static_cast<char>((payload.size() + 2) >> 8);
     segment += static_cast<char>((payload.size() + 2) & 0xFF);
     return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// The picture's pixels as R, G, B, A bytes, for the WebP and JPEG XL encoders.
+test_support::RgbaPicture RgbaOf(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    test_support::RgbaPicture picture { rgba.width(), rgba.height(), {} };
+    for (int y = 0; y < rgba.height(); ++y)
+        picture.Rgba.insert(
+            picture.Rgba.end(), rgba.constScanLine(y), rgba.constScanLine(y) + rgba.width() * 4);
+    return picture;
+}
+
+std::string JxlOf(const QImage& image, bool lossless, int orientation = 1) {
+    test_support::JxlRequest request;
+    request.Width = image.width();
+    request.Height = image.height();
+    request.Channels = 4;
+    request.Lossless = lossless;
+    request.Orientation = orientation;
+    request.Frames = { RgbaOf(image).Rgba };
+    return test_support::JxlFile(request);
 }
 
 // The data cut in the middle of its scans, closed by an end-of-image marker: complete by its
@@ -68,6 +91,20 @@ protected:
         // Pattern 1 compares only along a single row or column.
         WriteFileBytes(Made("row.jpg"), JpegOf(PhotoLike(57, 1), false).toStdString());
         WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
+        // WebP streams when it is a still picture stored upright, lossy or lossless, with or
+        // without transparency; JPEG XL never does.
+        WriteFileBytes(Made("large.webp"), test_support::WebpLossy(RgbaOf(large)));
+        WriteFileBytes(Made("lossless.webp"), test_support::WebpLossless(RgbaOf(PhotoLike(700, 260))));
+        WriteFileBytes(Made("alpha.webp"), test_support::WebpLossy(test_support::PhotoRgba(301, 97, true)));
+        WriteFileBytes(Made("turned.webp"),
+            test_support::WebpWithExif(
+                test_support::WebpLossy(RgbaOf(PhotoLike(41, 27))), test_support::ExifTiff(6)));
+        WriteFileBytes(Made("animated.webp"),
+            test_support::WebpAnimation(64, 40,
+                { { test_support::WebpLossless(test_support::PhotoRgba(30, 20, true)), 10, 8 },
+                    { test_support::WebpLossy(RgbaOf(PhotoLike(64, 40))), 0, 0 } }));
+        WriteFileBytes(Made("photo.jxl"), JxlOf(PhotoLike(400, 300), false));
+        WriteFileBytes(Made("turned.jxl"), JxlOf(PhotoLike(57, 31), true, 6));
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -134,7 +171,14 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "turned.jpg", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
         PictureCase { "tiny.bmp", SketchRoute::WholePicture },
-        PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture }),
+        PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture },
+        PictureCase { "large.webp", SketchRoute::Streamed },
+        PictureCase { "lossless.webp", SketchRoute::Streamed },
+        PictureCase { "alpha.webp", SketchRoute::Streamed },
+        PictureCase { "turned.webp", SketchRoute::WholePicture },
+        PictureCase { "animated.webp", SketchRoute::WholePicture },
+        PictureCase { "photo.jxl", SketchRoute::WholePicture },
+        PictureCase { "turned.jxl", SketchRoute::WholePicture }),
     [](const auto& info) {
         std::string name;
         for (const char* p = info.param.Name; *p != '\0'; ++p)
@@ -211,6 +255,14 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
 INSTANTIATE_TEST_SUITE_P(Routes, ResultFiles, ::testing::Bool(),
     [](const auto& info) { return info.param ? "Streamed" : "WholePicture"; });
 
+// The second half of the file's bytes overwritten, its sizes kept: damage that only decoding
+// finds.
+std::string Scrambled(std::string file) {
+    for (std::size_t i = file.size() / 2; i < file.size(); ++i)
+        file[i] = static_cast<char>(i * 131 + 17);
+    return file;
+}
+
 // Damage that only decoding finds fails as the picture loader words it, and no output is left.
 TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
     QTemporaryDir dir;
@@ -222,6 +274,10 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         { "cut-baseline.jpg", CutShort(JpegOf(picture, false)) },
         { "cut-progressive.jpg", CutShort(JpegOf(picture, true)) },
         { "truncated.jpg", JpegOf(picture, false).left(20000) },
+        { "cut.webp", QByteArray::fromStdString(test_support::WebpLossy(RgbaOf(picture)).substr(0, 9000)) },
+        { "damaged.webp", QByteArray::fromStdString(Scrambled(test_support::WebpLossless(RgbaOf(picture)))) },
+        { "cut.jxl", QByteArray::fromStdString(JxlOf(picture, false).substr(0, 5000)) },
+        { "damaged.jxl", QByteArray::fromStdString(Scrambled(JxlOf(picture, true))) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
