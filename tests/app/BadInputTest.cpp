@@ -316,17 +316,17 @@ std::string HugeIcon(const std::string& folder) {
     return WriteFile(folder + "/huge.ico", bytes + image);
 }
 
-// A lossless WebP's RIFF and chunk headers claiming 400 bytes for a 3 x 3 picture, of which
-// only the first 15 are there.
+// A lossless WebP's RIFF and chunk headers claiming 400 bytes for a 16383 x 16383 picture, of
+// which only the first 15 are there.
 std::string TruncatedWebp(const std::string& folder) {
     std::string bytes
-        = std::string("RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x02\x80\0\0", 25) + std::string(10, 'U');
+        = std::string("RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\xFE\xBF\xFF\x0F", 25) + std::string(10, 'U');
     Put32(bytes, 4, 4 + 8 + 400);
     Put32(bytes, 16, 400);
     return WriteFile(folder + "/truncated.webp", bytes);
 }
 
-// The same picture whole by its sizes, its data no lossless bitstream.
+// A 3 x 3 lossless picture whole by its sizes, its data no lossless bitstream.
 std::string DamagedWebp(const std::string& folder) {
     std::string bytes
         = std::string("RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x02\x80\0\0", 25) + std::string(41, '\xFF');

@@ -185,6 +185,13 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, const PictureHeader
         message = WebpStatusMessage(status, 0);
         return false;
     }
+    // libwebp refuses a file shorter than its RIFF header says; so is it here, before a surface
+    // of the size it claims is taken.
+    const std::optional<WebpLayout> layout = ReadWebpLayout(data, size);
+    if (!layout || layout->RiffEnd > size) {
+        message = EndsEarlyMessage(PictureKind::WebP);
+        return false;
+    }
     bool decoded = false;
     try {
         if (features.has_animation) {
