@@ -8,7 +8,6 @@
 //
 // The file is read as a whole picture only: libjxl's row callback gathers the whole frame
 // first, and hands out rows out of order on several threads.
-#include "BackgroundPrefault.h"
 #include "PictureReader.h"
 #include "RgbaPixels.h"
 #include "SilencedLibraryPrinting.h"
@@ -21,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <thread>
 
 namespace platform {
@@ -108,7 +106,6 @@ bool DecodeInto(const unsigned char* data, std::size_t size, const PictureHeader
     // failing as it does for damage.
     const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
     JxlBasicInfo info {};
-    std::optional<BackgroundPrefault> prefault;
     for (;;) {
         switch (JxlDecoderProcessInput(decoder.get())) {
         case JXL_DEC_BASIC_INFO:
@@ -142,8 +139,9 @@ bool DecodeInto(const unsigned char* data, std::size_t size, const PictureHeader
                 message = Damaged("its header is invalid");
                 return false;
             }
-            surface.ResizeUnfilled(header.Width, header.Height); // libjxl writes every pixel
-            prefault.emplace(surface.Bits(), bytes);
+            // libjxl writes every pixel, on its threads, which fault the fresh pages in between
+            // them; a file that ends early holds only the pages it reached.
+            surface.ResizeUnfilled(header.Width, header.Height);
             if (JxlDecoderSetImageOutBuffer(decoder.get(), &format, surface.Bits(), bytes) != JXL_DEC_SUCCESS)
                 throw std::bad_alloc();
             break;
