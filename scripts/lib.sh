@@ -16,6 +16,7 @@ REQUIRED_PACKAGES=(
     libjpeg62-turbo-dev libpng-dev
     zlib1g-dev
     libtiff-dev
+    libwebp-dev libjxl-dev # the WebP and JPEG XL readers
     fonts-ipafont-gothic
     desktop-file-utils
 )
