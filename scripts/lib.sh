@@ -7,12 +7,14 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Building and running the program (scripts/run, and the README's install): the compiler and
 # build tools, Qt, libjpeg, libpng (the companion's PNG output), Qt's Japanese translation and
-# the window's Japanese font.
+# the window's Japanese font; libheif with libde265 and libaom for HEIF and AVIF pictures (the
+# reader's own decoders use the last two directly).
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libpng-dev
     fonts-ipafont-gothic
+    libheif-dev libde265-dev libaom-dev
 )
 
 # The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and
