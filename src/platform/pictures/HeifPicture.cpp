@@ -8,6 +8,7 @@
 // in: asking for exactly that form spares it a conversion to interleaved pixels, and one pass
 // (HeifRows.h) then writes the surface.
 #include "HeifDecoderPlugins.h"
+#include "HeifGridCoverage.h"
 #include "HeifRows.h"
 #include "PictureLimits.h"
 #include "PictureReader.h"
@@ -144,6 +145,11 @@ bool DecodeHeif(const unsigned char* data, std::size_t size, const PictureHeader
     Opened heif;
     if (!Open(data, size, header.Kind, MaxPictureSide + 1, heif, message))
         return false;
+    std::string uncovered;
+    if (!HeifGridsAreCovered(data, size, uncovered)) {
+        message = DamagedMessage(header.Kind, uncovered);
+        return false;
+    }
     heif_context_set_max_decoding_threads(heif.Context.get(), DecodingThreads());
     heif_image* raw = nullptr;
     const heif_error error = DecodePlanes(heif.Context.get(), heif.Primary.get(), &raw);

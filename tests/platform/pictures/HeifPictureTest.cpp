@@ -244,6 +244,31 @@ TEST(HeifRefusal, DamagedDataIsRefusedQuietly) {
     }
 }
 
+// A grid whose tiles do not reach its edges, or differ in size, would leave pixels unset
+// (libheif 1.15 decodes it all the same): it is refused.
+TEST(HeifRefusal, GridsMustBeCoveredByTheirTiles) {
+    const CodedPicture tile = Code(PhotoLike(64, 64, 8, false), Codec::Av1);
+    const CodedPicture small = Code(PhotoLike(32, 32, 8, false), Codec::Av1);
+    const struct {
+        const char* Name;
+        std::string File;
+        const char* Message;
+    } files[] = {
+        { "short of the right edge", WriteHeif({ tile, tile }, { Codec::Av1, 2, 1, 129, 64, {} }),
+            "The AVIF file is damaged: the tiles of its grid do not cover the picture." },
+        { "short of the bottom edge", WriteHeif({ tile }, { Codec::Av1, 1, 1, 64, 65, {} }),
+            "The AVIF file is damaged: the tiles of its grid do not cover the picture." },
+        { "tiles of two sizes", WriteHeif({ tile, small }, { Codec::Av1, 2, 1, 96, 32, {} }),
+            "The AVIF file is damaged: the tiles of its grid differ in size." },
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Name);
+        ExpectRefused(f.File, f.Message);
+    }
+    // Exactly covered, the same tiles open.
+    EXPECT_TRUE(LoadBytes(WriteHeif({ tile, tile }, { Codec::Av1, 2, 1, 128, 64, {} })).Ok());
+}
+
 // A header claiming more than 32767 on a side is refused from the header, with the claim.
 TEST(HeifRefusal, HugeClaimsAreRefusedFromTheHeader) {
     const CodedPicture coded = Code(PhotoLike(64, 48, 8, false), Codec::Hevc);
