@@ -1,7 +1,9 @@
 // HEVC pictures for libheif through libde265, decoded in the calling thread (no worker
 // threads: libheif already spreads a grid's tiles over threads of its own). A picture
-// libde265 had to conceal anything in is refused, not shown.
+// libde265 had to conceal anything in is refused, not shown, and so is a sequence parameter
+// set libde265 would complain about on the terminal (HevcSequenceCheck.h).
 #include "HeifDecoderPlugins.h"
+#include "HevcSequenceCheck.h"
 
 #include <libde265/de265.h>
 
@@ -71,6 +73,8 @@ heif_error PushData(void* raw, const void* data, std::size_t size) {
         at += 4;
         if (length > size - at)
             return PluginFailure("the HEVC data ends inside a NAL unit", heif_suberror_End_of_data);
+        if (!HevcSequenceKeepsTheRules(bytes + at, length))
+            return PluginFailure("the HEVC sequence parameters are invalid");
         if (de265_push_NAL(decoder->Context, bytes + at, static_cast<int>(length), 0, nullptr) != DE265_OK)
             return PluginFailure("an HEVC NAL unit is too short");
         at += length;

@@ -170,6 +170,13 @@ TEST(HeifDecode, TransformsTurnThePictureAsAViewerDoes) {
     }
 }
 
+std::uint32_t ReadBe32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
 // The offset of the first byte of the file's 'mdat' payload.
 std::size_t MdatStart(const std::string& file) {
     return file.find("mdat") + 4;
@@ -209,39 +216,58 @@ TEST(HeifRefusal, TruncatedFilesEndEarly) {
     }
 }
 
-// Damaged coded data is refused with the codec's reason, which never reaches the terminal
-// itself; neither does anything else the codecs say.
+// Damaged coded data, parameter sets included, is refused with the codec's reason, which never
+// reaches the terminal itself; neither does anything else the codecs say.
 TEST(HeifRefusal, DamagedDataIsRefusedQuietly) {
     const struct {
         const char* Name;
         std::string File;
+        const char* Configuration;
         const char* Lead;
     } files[] = {
-        { "HEIC", Encode(PhotoLike(64, 48, 8, false), Codec::Hevc), "The HEIF file is damaged: " },
-        { "AVIF", Encode(PhotoLike(64, 48, 8, false), Codec::Av1), "The AVIF file is damaged: " },
+        { "HEIC", Encode(PhotoLike(64, 48, 8, false), Codec::Hevc), "hvcC", "The HEIF file is damaged: " },
+        { "AVIF", Encode(PhotoLike(64, 48, 8, false), Codec::Av1), "av1C", "The AVIF file is damaged: " },
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.Name);
-        // Every byte of the coded data past its first few, in turn, set to another value.
-        const std::size_t start = MdatStart(f.File) + 8;
+        // Every third byte from the codec's configuration on, in turn, set to another value.
         int refused = 0;
         int tried = 0;
         testing::internal::CaptureStderr();
-        for (std::size_t at = start; at < f.File.size(); at += 5, ++tried) {
+        for (std::size_t at = f.File.find(f.Configuration) + 4; at < f.File.size(); at += 3, ++tried) {
             std::string damaged = f.File;
             damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
             const auto loaded = LoadBytes(damaged);
             if (loaded.Ok())
                 continue;
             ++refused;
+            if (loaded.Error == PictureError::TooLarge)
+                continue; // a size that grew past the limit
             EXPECT_EQ(loaded.Error, PictureError::Damaged);
             EXPECT_EQ(loaded.Message.substr(0, std::string(f.Lead).size()), f.Lead) << loaded.Message;
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         std::cout << "[ note ] " << f.Name << ": " << refused << " of " << tried
                   << " damaged files refused\n";
-        EXPECT_GT(refused, 0);
+        EXPECT_GT(refused, tried / 2);
     }
+}
+
+// Every bit of an HEVC picture's parameter sets flipped in turn: libde265 prints complaints of
+// its own about some of the sets that come out; none may reach the terminal.
+TEST(HeifRefusal, DamagedParameterSetsAreRefusedQuietly) {
+    const std::string file = Encode(PhotoLike(64, 48, 8, false), Codec::Hevc);
+    const std::size_t hvcC = file.find("hvcC") - 4;
+    const std::size_t end = hvcC + ReadBe32(file, hvcC);
+    testing::internal::CaptureStderr();
+    for (std::size_t at = hvcC + 8; at < end; ++at)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string damaged = file;
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+            const auto loaded = LoadBytes(damaged);
+            EXPECT_TRUE(loaded.Ok() || !loaded.Message.empty());
+        }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // A grid whose tiles do not reach its edges, or differ in size, would leave pixels unset
