@@ -6,6 +6,9 @@
 #include <aom/aom_decoder.h>
 #include <aom/aomdx.h>
 
+#include <cstring>
+#include <type_traits>
+
 namespace platform {
 
 namespace {
@@ -50,6 +53,14 @@ void FreeDecoder(void* raw) {
 
 void SetStrict(void*, int) { }
 
+// An enumeration field of libaom's as the number the stream gave, which need not be one the
+// enumeration names (reading it as the enumeration would then be undefined).
+template <typename Enum> int Raw(const Enum& field) {
+    std::underlying_type_t<Enum> value {};
+    std::memcpy(&value, &field, sizeof value);
+    return static_cast<int>(value);
+}
+
 heif_error PushData(void* raw, const void* data, std::size_t size) {
     auto* decoder = static_cast<Av1Decoder*>(raw);
     const aom_codec_err_t error
@@ -71,7 +82,8 @@ heif_error DecodeImage(void* raw, heif_image** out) {
         return PluginFailure("the AV1 picture is corrupt");
 
     heif_chroma chroma = heif_chroma_420;
-    switch (picture->fmt) {
+    const int format = Raw(picture->fmt);
+    switch (format) {
     case AOM_IMG_FMT_I420:
     case AOM_IMG_FMT_I42016:
         break;
@@ -101,13 +113,13 @@ heif_error DecodeImage(void* raw, heif_image** out) {
         plane.Stride = picture->stride[c];
         plane.Width = c > 0 && chroma != heif_chroma_444 ? (width + 1) / 2 : width;
         plane.Height = c > 0 && chroma == heif_chroma_420 ? (height + 1) / 2 : height;
-        plane.BytesPerSample = (picture->fmt & AOM_IMG_FMT_HIGHBITDEPTH) != 0 ? 2 : 1;
+        plane.BytesPerSample = (format & AOM_IMG_FMT_HIGHBITDEPTH) != 0 ? 2 : 1;
     }
     CodecColour colour;
-    colour.Primaries = picture->cp;
-    colour.Transfer = picture->tc;
-    colour.Matrix = picture->mc;
-    colour.FullRange = picture->range == AOM_CR_FULL_RANGE;
+    colour.Primaries = Raw(picture->cp);
+    colour.Transfer = Raw(picture->tc);
+    colour.Matrix = Raw(picture->mc);
+    colour.FullRange = Raw(picture->range) == AOM_CR_FULL_RANGE;
     return NewPluginImage(width, height, chroma, bits, planes, planeCount, colour, out);
 }
 
