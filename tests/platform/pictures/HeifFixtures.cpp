@@ -198,7 +198,8 @@ CodedPicture Code(const Samples& samples, Codec codec) {
     const Span* iprp = Find(inMeta, "iprp");
     if (iprp == nullptr)
         return picture;
-    const Span* ipco = Find(Children(file, iprp->Payload, iprp->End), "ipco");
+    const auto inIprp = Children(file, iprp->Payload, iprp->End);
+    const Span* ipco = Find(inIprp, "ipco");
     if (ipco == nullptr)
         return picture;
     for (const Span& property : Children(file, ipco->Payload, ipco->End))
