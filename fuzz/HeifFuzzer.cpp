@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
@@ -48,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!window.Message.empty());
         FUZZ_CHECK(window.Image.Width() == 0 && window.Image.Height() == 0);
     }
+
+    // libde265 1.0 leaves the rest of a picture unwritten, and says nothing, when damaged data
+    // ends a slice early (see HevcDecoderPlugin.cpp): such a picture comes out differently on
+    // every load, and the companion's cannot be compared with the window's.
+    const platform::PictureResult again = platform::LoadPicture(file, platform::White);
+    const std::size_t shown = static_cast<std::size_t>(window.Image.Width()) * window.Image.Height();
+    if (again.Error != window.Error || again.Message != window.Message
+        || again.Image.Width() != window.Image.Width() || again.Image.Height() != window.Image.Height()
+        || !std::equal(window.Image.Bits(), window.Image.Bits() + shown, again.Image.Bits()))
+        return 0;
 
     cli::JobRequest request;
     request.Input = file;

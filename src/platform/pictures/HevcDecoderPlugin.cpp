@@ -2,6 +2,12 @@
 // threads: libheif already spreads a grid's tiles over threads of its own). A picture
 // libde265 had to conceal anything in is refused, not shown, and so is a sequence parameter
 // set libde265 would complain about on the terminal (HevcSequenceCheck.h).
+//
+// What cannot be told: when damaged data ends a slice before the picture's end, libde265 1.0
+// marks the rest as decoded, leaves it as its memory was, and reports nothing (its frames come
+// from its own allocator whenever the stream uses sample adaptive offset, as encoders do by
+// default, so they cannot be marked beforehand either). Data that ends early in the file or in
+// its item is refused before that.
 #include "HeifDecoderPlugins.h"
 #include "HevcSequenceCheck.h"
 
