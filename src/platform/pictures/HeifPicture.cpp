@@ -94,17 +94,21 @@ int LumaBits(const heif_image_handle* handle) {
 }
 
 // What libheif holds while it decodes a width x height picture: its planes of R, G, B (and
-// alpha), and besides them either a single picture's coded form twice (the codec's and its
-// own copy) and the codec's block data, or the tiles of a grid on their way, one on each
-// thread: phones write 512 x 512 tiles, which take about 4 MiB each on their way (16 bytes a
-// pixel), and the tiles on their way never hold more pixels than the picture.
-std::uint64_t LibheifBytes(int width, int height, int bits, bool alpha, int threads) {
+// alpha), and besides them either a single picture's decoding (the codec's frames and
+// libheif's copy of the picture) or a grid's tiles on their way, one on each thread, never
+// more pixels than the picture. Measured with 4032 x 3024 pictures and 512 x 512 tiles as
+// phones write them: HEVC through libde265 takes about 3.4 bytes a pixel for a single
+// picture and under 2 MiB a tile; AV1 through libaom about 8.6 bytes a pixel and 5.3 MiB a
+// tile. The codec is told by the kind (AVIF files carry AV1).
+std::uint64_t LibheifBytes(PictureKind kind, int width, int height, int bits, bool alpha, int threads) {
+    const bool av1 = kind == PictureKind::Avif;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     const std::uint64_t sample = bits > 8 ? 2 : 1;
     const std::uint64_t planes = pixels * sample * (alpha ? 4 : 3);
-    const std::uint64_t single = pixels * sample * (alpha ? 6 : 4);
+    const std::uint64_t single = pixels * sample * (av1 ? 10 : 4) * (alpha ? 2 : 1);
+    const std::uint64_t tile = (std::uint64_t { av1 ? 6u : 2u } << 20) * sample;
     const std::uint64_t tiles
-        = std::min(static_cast<std::uint64_t>(threads) * (std::uint64_t { 4 } << 20), 16 * pixels) * sample;
+        = std::min(static_cast<std::uint64_t>(threads) * tile, pixels * sample * (av1 ? 24 : 8));
     return planes + std::max(single, tiles);
 }
 
@@ -118,7 +122,7 @@ bool ReadHeif(const unsigned char* data, std::size_t size, PictureHeader& header
     header.Height = heif_image_handle_get_height(primary);
     header.Orientation = 1;
     header.Streams = false;
-    header.DecoderBytes = LibheifBytes(header.Width, header.Height, LumaBits(primary),
+    header.DecoderBytes = LibheifBytes(header.Kind, header.Width, header.Height, LumaBits(primary),
         heif_image_handle_has_alpha_channel(primary) != 0, DecodingThreads());
     return true;
 }

@@ -6,6 +6,7 @@
 #include "HeifFixtures.h"
 #include "PictureFile.h"
 #include "PictureHeader.h"
+#include "PictureLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,28 @@ TEST(HeifRefusal, HugeClaimsAreRefusedFromTheHeader) {
         EXPECT_EQ(loaded.Error, PictureError::TooLarge);
         EXPECT_EQ(
             loaded.Message, "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.");
+    }
+}
+
+// The memory a picture takes is counted from its header, libheif's own buffers included, and
+// checked before anything is decoded.
+TEST(HeifRefusal, TooLittleMemoryIsRefusedFromTheHeader) {
+    for (Codec codec : { Codec::Hevc, Codec::Av1 }) {
+        const std::string file = Grid(codec);
+        const auto header = HeaderOf(file);
+        ASSERT_TRUE(header);
+        platform::PictureFootprint footprint;
+        footprint.Width = header->Width;
+        footprint.Height = header->Height;
+        footprint.FileBytes = file.size();
+        footprint.DecoderBytes = header->DecoderBytes;
+        // libheif's planes of R, G and B at least, besides the surface.
+        EXPECT_GE(header->DecoderBytes, 3u * 120 * 100);
+        platform::PictureLimits tight;
+        tight.AvailableBytes = platform::PeakBytes(footprint) - 1;
+        EXPECT_EQ(LoadBytes(file, tight).Error, PictureError::OutOfMemory);
+        tight.AvailableBytes = platform::PeakBytes(footprint);
+        EXPECT_TRUE(LoadBytes(file, tight).Ok());
     }
 }
 
