@@ -7,9 +7,10 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Building and running the program (scripts/run, and the README's install): the compiler and
 # build tools, Qt, libjpeg, libpng (PNG pictures, and the companion's PNG output) with zlib,
-# libtiff (TIFF pictures), Qt's Japanese translation and the window's Japanese font;
-# update-desktop-database, which the install runs so that file managers offer the program under
-# "Open with".
+# libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with libde265 and libaom
+# (HEIF and AVIF; the reader's own decoders use the last two directly), Qt's Japanese
+# translation and the window's Japanese font; update-desktop-database, which the install runs
+# so that file managers offer the program under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
@@ -19,6 +20,7 @@ REQUIRED_PACKAGES=(
     libwebp-dev libjxl-dev # the WebP and JPEG XL readers
     fonts-ipafont-gothic
     desktop-file-utils
+    libheif-dev libde265-dev libaom-dev
 )
 
 # The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and

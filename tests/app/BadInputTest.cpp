@@ -433,6 +433,38 @@ std::string HugeJxl(const std::string& folder) {
     return WriteFile(folder + "/huge.jxl", std::string("\xFF\x0A\xFC\x52\x07\x7E\xA9\x13", 8));
 }
 
+// HEIF and AVIF: big-endian fields found by the box type before them.
+void PutBig(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+std::string HeicCutShort(const std::string& folder) {
+    const std::string bytes = ReadWholeFile(PictureData("grid.heic"));
+    return WriteFile(folder + "/cut.heic", bytes.substr(0, bytes.size() / 2));
+}
+
+std::string HugeHeic(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("grid.heic"));
+    const std::size_t ispe = bytes.find("ispe"); // the grid's own size comes first
+    PutBig(bytes, ispe + 8, 60000, 4);
+    PutBig(bytes, ispe + 12, 60000, 4);
+    return WriteFile(folder + "/huge.heic", bytes);
+}
+
+std::string HeicGridShortOfItsEdge(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("grid.heic"));
+    PutBig(bytes, bytes.find("idat") + 8, 129, 2); // 2 x 64-pixel tiles across
+    return WriteFile(folder + "/uncovered.heic", bytes);
+}
+
+std::string AvifWithDamagedData(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("grid.avif"));
+    for (std::size_t at = bytes.find("mdat") + 20; at < bytes.find("mdat") + 60; ++at)
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    return WriteFile(folder + "/damaged.avif", bytes);
+}
+
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
@@ -476,6 +508,12 @@ const OpenRow OpenRows[] = {
     { "JPEG XL whose data is damaged", DamagedJxl, false,
         "The JPEG XL file is damaged: its image data is invalid." },
     { "JPEG XL header claiming 60000 x 60000", HugeJxl, false, TooLargeReason.c_str() },
+
+    { "HEIC cut short", HeicCutShort, false, "The HEIF file is incomplete or damaged: its data ends early." },
+    { "HEIC header claiming 60000 x 60000", HugeHeic, false, TooLargeReason.c_str() },
+    { "HEIC grid whose tiles fall short of its edge", HeicGridShortOfItsEdge, false,
+        "The HEIF file is damaged: the tiles of its grid do not cover the picture." },
+    { "AVIF with damaged data", AvifWithDamagedData, false, "" },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,
         "It is a folder, not a file." },
     { "file deleted between the dialog and the load",
