@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// Walking a loaded library's tables turns the addresses they hold into pointers: the casts are
+// the point here.
+// NOLINTBEGIN(performance-no-int-to-ptr)
+
 namespace {
 
 // The library calls these through its own table of imported functions (its global offset
@@ -193,5 +197,7 @@ bool SilenceLibraryPrinting(const void* symbol) {
     return false;
 #endif
 }
+
+// NOLINTEND(performance-no-int-to-ptr)
 
 } // namespace platform

@@ -74,8 +74,8 @@ public:
         }
         const int n = std::min(count, decodedRows_ - handedRows_);
         for (int i = 0; i < n; ++i)
-            StoreRgbaPixels(reinterpret_cast<const std::uint32_t*>(
-                                pixels_.Row(static_cast<std::size_t>(handedRows_ + i))),
+            StoreRgbaPixels(reinterpret_cast<const std::uint32_t*>(pixels_.Row(
+                                static_cast<std::size_t>(handedRows_) + static_cast<std::size_t>(i))),
                 rows[i], static_cast<std::size_t>(width_), alpha_, background_);
         handedRows_ += n;
         pixels_.ReleaseRowsAbove(static_cast<std::size_t>(handedRows_));
