@@ -14,13 +14,10 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
-    libjpeg62-turbo-dev libpng-dev
-    zlib1g-dev
-    libtiff-dev
-    libwebp-dev libjxl-dev # the WebP and JPEG XL readers
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libwebp-dev libjxl-dev
+    libheif-dev libde265-dev libaom-dev
     fonts-ipafont-gothic
     desktop-file-utils
-    libheif-dev libde265-dev libaom-dev
 )
 
 # The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and
