@@ -77,10 +77,9 @@ TEST_F(FailureLines, OneWholeLineForEachDamagedInput) {
 }
 
 // A PNG whose palette holds five bytes, which libpng refuses with a message of its own. The
-// default batch estimates each input's memory from its header; Qt's PNG reader, which reads it
-// today, leaves libpng's errors to libpng's own printer, past any Qt message handler. Enable
-// once the headers are read by the picture library's own readers.
-TEST_F(FailureLines, DISABLED_NothingFromTheHeaderReadingOfADefaultBatch) {
+// default batch estimates each input's memory from its header, read by the picture library's
+// own reader, whose errors become its one line; nothing of libpng's reaches the terminal.
+TEST_F(FailureLines, NothingFromTheHeaderReadingOfADefaultBatch) {
     const std::string badPalette(
         "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04"
         "\x08\x03\x00\x00\x00\x9e\x2f\x6e\x4c\x00\x00\x00\x05\x50\x4c\x54\x45\x00\x00\x00\x00\x00\x62\x66"
