@@ -6,13 +6,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Building and running the program (scripts/run, and the README's install): the compiler and
-# build tools, Qt, libjpeg, libpng (the companion's PNG output), Qt's Japanese translation and
-# the window's Japanese font; update-desktop-database, which the install runs so that file
-# managers offer the program under "Open with".
+# build tools, Qt, libjpeg, giflib, libpng (the companion's PNG output), Qt's Japanese
+# translation and the window's Japanese font; update-desktop-database, which the install runs so
+# that file managers offer the program under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
-    libjpeg62-turbo-dev libpng-dev
+    libjpeg62-turbo-dev libgif-dev libpng-dev
     fonts-ipafont-gothic
     desktop-file-utils
 )
