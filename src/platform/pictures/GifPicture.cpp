@@ -38,20 +38,16 @@ struct GifCloser {
     }
 };
 
-// giflib's error as a message. A read past the data, or a frame whose codes stop before its
-// last pixel, is data that ends early.
-std::string GifMessage(int error) {
-    switch (error) {
-    case D_GIF_ERR_READ_FAILED:
-    case D_GIF_ERR_EOF_TOO_SOON:
-        return EndsEarlyMessage(PictureKind::Gif);
-    case D_GIF_ERR_NOT_ENOUGH_MEM:
+// giflib's error as a message. Whatever stops it once every byte is read is data that ends
+// early, as is a frame whose codes stop before its last pixel.
+std::string GifMessage(int error, bool allRead) {
+    if (error == D_GIF_ERR_NOT_ENOUGH_MEM)
         throw std::bad_alloc();
-    case D_GIF_ERR_WRONG_RECORD:
+    if (allRead || error == D_GIF_ERR_EOF_TOO_SOON)
+        return EndsEarlyMessage(PictureKind::Gif);
+    if (error == D_GIF_ERR_WRONG_RECORD)
         return DamagedMessage(PictureKind::Gif, "it holds a block of no kind a GIF file has");
-    default:
-        return DamagedMessage(PictureKind::Gif, "its picture data is broken");
-    }
+    return DamagedMessage(PictureKind::Gif, "its picture data is broken");
 }
 
 // A GIF file opened and read up to its first frame's descriptor.
@@ -65,7 +61,7 @@ public:
         int error = 0;
         gif_.reset(DGifOpen(&source_, ReadFromMemory, &error));
         if (!gif_) {
-            message = GifMessage(error);
+            message = GifMessage(error, source_.At == source_.Size);
             return false;
         }
         for (;;) {
@@ -91,7 +87,7 @@ public:
         return gif_->SHeight > 0 ? gif_->SHeight : gif_->Image.Top + gif_->Image.Height;
     }
     bool Failed(std::string& message) const {
-        message = GifMessage(gif_->Error);
+        message = GifMessage(gif_->Error, source_.At == source_.Size);
         return false;
     }
 
