@@ -17,16 +17,17 @@
 
 namespace picturetest {
 
-// Qt's first image of bytes read as format, its transparency blended over background by the
-// loader's rule; empty when Qt cannot read it. transform, when given, changes each pixel first.
+// Qt's reading of bytes as format (its image number imageNumber), its transparency blended over
+// background by the loader's rule; empty when Qt cannot read it. transform, when given, changes
+// each pixel first.
 inline platform::Surface QtPixels(const std::string& bytes, const char* format, platform::Color background,
-    const std::function<QRgb(QRgb)>& transform = {}) {
+    const std::function<QRgb(QRgb)>& transform = {}, int imageNumber = 0) {
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     QImage image;
-    if (!reader.read(&image))
+    if ((imageNumber != 0 && !reader.jumpToImage(imageNumber)) || !reader.read(&image))
         return {};
     const bool alpha = image.hasAlphaChannel();
     image.convertTo(QImage::Format_ARGB32);
