@@ -5,6 +5,7 @@
 
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
+#include "SkippedPixelFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -316,6 +317,20 @@ std::string HugeIcon(const std::string& folder) {
     return WriteFile(folder + "/huge.ico", bytes + image);
 }
 
+std::string RunLengthBmpCutShort(const std::string& folder) {
+    return WriteFile(folder + "/cut-rle.bmp", testfixtures::Rle8CutShort());
+}
+
+std::string GifCutShort(const std::string& folder) {
+    return WriteFile(folder + "/cut.gif", testfixtures::GifCutInItsFirstFrame());
+}
+
+std::string Bmp64Bit(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.bmp"));
+    Put16(bytes, 28, 64);
+    return WriteFile(folder + "/64-bit.bmp", bytes);
+}
+
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
@@ -337,6 +352,12 @@ const OpenRow OpenRows[] = {
     { "BMP header claiming 30000 x 4000 without its rows", ManyPixelsBmp, false,
         "The BMP file is incomplete: its picture data ends early." },
     { "icon whose bitmap claims 60000 x 60000", HugeIcon, false, TooLargeReason.c_str() },
+    { "run-length coded BMP cut short", RunLengthBmpCutShort, false,
+        "The BMP file is incomplete: its picture data ends early." },
+    { "GIF cut short in its first frame", GifCutShort, false,
+        "The GIF file is incomplete or damaged: its data ends early." },
+    { "BMP of 64-bit colour", Bmp64Bit, false,
+        "It is a kind of BMP file that cannot be opened (64-bit colour)." },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,
         "It is a folder, not a file." },
     { "file deleted between the dialog and the load",

@@ -52,6 +52,11 @@ inline const std::string Rle8Codes
 inline const std::string Rle4Codes = Bytes(
     { 3, 0x12, 0, 3, 0x34, 0x50, 0, 0, 2, 0x66, 0, 2, 3, 1, 1, 0x70, 0, 0, 0, 2, 1, 0, 4, 0x89, 0, 1 });
 
+// The RLE8 bitmap cut inside its codes, before it ends.
+inline std::string Rle8CutShort() {
+    return RunLengthBitmap(8, Rle8Codes.substr(0, 16));
+}
+
 // A GIF of two frames, cut inside the first frame's image data.
 inline std::string GifCutInItsFirstFrame() {
     testgif::Frame frame;
@@ -70,7 +75,7 @@ inline std::vector<SkippedPixels> SkippedPixelFiles() {
             { ".7777.", ".....6", "55....", "111234" } },
         { "RLE4 with moves and early ends", RunLengthBitmap(4, Rle4Codes),
             { ".8989.", ".....7", "66....", "121345" } },
-        { "RLE8 cut short", RunLengthBitmap(8, Rle8Codes.substr(0, 16)), {} },
+        { "RLE8 cut short", Rle8CutShort(), {} },
         { "GIF cut short in its first frame", GifCutInItsFirstFrame(), {} },
     };
 }
