@@ -325,6 +325,21 @@ std::string GifCutShort(const std::string& folder) {
     return WriteFile(folder + "/cut.gif", testfixtures::GifCutInItsFirstFrame());
 }
 
+// A GIF screen and an RLE bitmap of 30000 x 4000 pixels whose data stops in the first row.
+std::string BigGifCutShort(const std::string& folder) {
+    std::string bytes = testfixtures::GifCutInItsFirstFrame();
+    Put16(bytes, 6, 30000);
+    Put16(bytes, 8, 4000);
+    return WriteFile(folder + "/big-cut.gif", bytes);
+}
+
+std::string BigRunLengthBmpCutShort(const std::string& folder) {
+    std::string bytes = testfixtures::Rle8CutShort();
+    Put32(bytes, 18, 30000);
+    Put32(bytes, 22, 4000);
+    return WriteFile(folder + "/big-cut-rle.bmp", bytes);
+}
+
 std::string Bmp64Bit(const std::string& folder) {
     std::string bytes = ReadWholeFile(PictureData("tiny.bmp"));
     Put16(bytes, 28, 64);
@@ -356,6 +371,10 @@ const OpenRow OpenRows[] = {
         "The BMP file is incomplete: its picture data ends early." },
     { "GIF cut short in its first frame", GifCutShort, false,
         "The GIF file is incomplete or damaged: its data ends early." },
+    { "GIF screen of 30000 x 4000 whose first frame is cut short", BigGifCutShort, false,
+        "The GIF file is incomplete or damaged: its data ends early." },
+    { "RLE bitmap of 30000 x 4000 cut short", BigRunLengthBmpCutShort, false,
+        "The BMP file is incomplete: its picture data ends early." },
     { "BMP of 64-bit colour", Bmp64Bit, false,
         "It is a kind of BMP file that cannot be opened (64-bit colour)." },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,

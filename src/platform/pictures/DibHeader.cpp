@@ -145,6 +145,9 @@ DibVerdict ReadDibHeader(const unsigned char* dib, std::size_t size, DibHeader& 
             break;
         case BiBitfields:
         case BiAlphaBitfields:
+            // An OS/2 2.x header cut at 40 bytes, whose compression 3 is Huffman coding.
+            if (compression == BiBitfields && bits == 1 && header.InfoSize == 40)
+                return Verdict(DibProblem::Unsupported, "Huffman-coded pixels");
             if (bits != 16 && bits != 32)
                 return Verdict(DibProblem::Damaged,
                     "it has colour masks, which need 16 or 32-bit pixels, but " + PixelBits(bits));

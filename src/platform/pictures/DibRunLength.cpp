@@ -9,16 +9,19 @@
 
 namespace platform {
 
-DibVerdict DecodeDibRunLength(const DibHeader& header, const std::vector<Color>& palette,
-    const unsigned char* dib, std::size_t size, std::uint64_t pixelsAt, Color background, Surface& surface) {
+namespace {
+
+// Follows the codes to the picture's end, storing the pixels in pixels (width x height, rows
+// top-down) when Store is set, and only judging them when not.
+template <bool Store>
+DibVerdict FollowCodes(const DibHeader& header, const std::vector<Color>& palette, const unsigned char* dib,
+    std::size_t size, std::uint64_t pixelsAt, std::uint32_t* pixels) {
     const DibVerdict endsEarly { DibProblem::EndsEarly, "its picture data ends early" };
     const std::int64_t width = header.Width;
     const std::int64_t height = header.Height;
-    // Pixels are written only where the codes say; the rest keeps the background.
-    surface.Resize(static_cast<int>(width), static_cast<int>(height), background);
     const auto pixelAt = [&](std::int64_t x, std::int64_t stored) {
         const std::int64_t y = header.TopDown ? stored : height - 1 - stored;
-        return surface.Bits() + static_cast<std::size_t>(y * width + x);
+        return pixels + static_cast<std::size_t>(y * width + x);
     };
 
     const unsigned char* p = dib + std::min<std::uint64_t>(pixelsAt, size);
@@ -35,19 +38,22 @@ DibVerdict DecodeDibRunLength(const DibHeader& header, const std::vector<Color>&
         if (count > 0) {
             if (x + count > width)
                 return { DibProblem::Damaged, "a run of its pixels passes the end of its row" };
-            std::uint32_t* out = pixelAt(x, stored);
-            if (header.Coding == DibCoding::Rle8) {
-                std::fill(out, out + count, palette[value]);
-            } else if (header.Coding == DibCoding::Rle4) {
-                const Color colours[2] = { palette[value >> 4], palette[value & 0xF] };
-                for (unsigned i = 0; i < count; ++i)
-                    out[i] = colours[i & 1];
-            } else {
-                if (end - p < 2)
-                    return endsEarly;
-                std::fill(out, out + count, Rgb(p[1], p[0], static_cast<int>(value)));
-                p += 2;
+            if (header.Coding == DibCoding::Rle24 && end - p < 2)
+                return endsEarly;
+            if constexpr (Store) {
+                std::uint32_t* out = pixelAt(x, stored);
+                if (header.Coding == DibCoding::Rle8) {
+                    std::fill(out, out + count, palette[value]);
+                } else if (header.Coding == DibCoding::Rle4) {
+                    const Color colours[2] = { palette[value >> 4], palette[value & 0xF] };
+                    for (unsigned i = 0; i < count; ++i)
+                        out[i] = colours[i & 1];
+                } else {
+                    std::fill(out, out + count, Rgb(p[1], p[0], static_cast<int>(value)));
+                }
             }
+            if (header.Coding == DibCoding::Rle24)
+                p += 2;
             x += count;
             continue;
         }
@@ -77,14 +83,16 @@ DibVerdict DecodeDibRunLength(const DibHeader& header, const std::vector<Color>&
                 return { DibProblem::Damaged, "a run of its pixels passes the end of its row" };
             if (static_cast<std::size_t>(end - p) < padded)
                 return endsEarly;
-            std::uint32_t* out = pixelAt(x, stored);
-            for (unsigned i = 0; i < n; ++i) {
-                if (header.Coding == DibCoding::Rle8)
-                    out[i] = palette[p[i]];
-                else if (header.Coding == DibCoding::Rle4)
-                    out[i] = palette[(i & 1) != 0 ? p[i / 2] & 0xF : p[i / 2] >> 4];
-                else
-                    out[i] = Rgb(p[3 * i + 2], p[3 * i + 1], p[3 * i]);
+            if constexpr (Store) {
+                std::uint32_t* out = pixelAt(x, stored);
+                for (unsigned i = 0; i < n; ++i) {
+                    if (header.Coding == DibCoding::Rle8)
+                        out[i] = palette[p[i]];
+                    else if (header.Coding == DibCoding::Rle4)
+                        out[i] = palette[(i & 1) != 0 ? p[i / 2] & 0xF : p[i / 2] >> 4];
+                    else
+                        out[i] = Rgb(p[3 * i + 2], p[3 * i + 1], p[3 * i]);
+                }
             }
             x += n;
             p += padded;
@@ -93,6 +101,18 @@ DibVerdict DecodeDibRunLength(const DibHeader& header, const std::vector<Color>&
         }
     }
     return {};
+}
+
+} // namespace
+
+DibVerdict DecodeDibRunLength(const DibHeader& header, const std::vector<Color>& palette,
+    const unsigned char* dib, std::size_t size, std::uint64_t pixelsAt, Color background, Surface& surface) {
+    // The codes are judged before the surface is made: a few bytes may claim a big picture.
+    if (DibVerdict verdict = FollowCodes<false>(header, palette, dib, size, pixelsAt, nullptr); !verdict.Ok())
+        return verdict;
+    // Pixels are stored only where the codes say; the rest keeps the background.
+    surface.Resize(static_cast<int>(header.Width), static_cast<int>(header.Height), background);
+    return FollowCodes<true>(header, palette, dib, size, pixelsAt, surface.Bits());
 }
 
 } // namespace platform

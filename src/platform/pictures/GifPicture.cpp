@@ -128,6 +128,39 @@ bool ReadGif(const unsigned char* data, std::size_t size, PictureHeader& header,
     return true;
 }
 
+// The frame's rows, each written where it lies on the canvas (the parts past the canvas left
+// out). Interlaced frames store every eighth row from 0, then from 4, every fourth from 2, and
+// every second from 1.
+bool DecodeFrameRows(
+    FirstFrame& frame, const std::array<Color, 256>& colours, Surface& surface, std::string& message) {
+    const GifImageDesc& image = frame.Gif().Image;
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(image.Height));
+    if (image.Interlace) {
+        constexpr int start[] = { 0, 4, 2, 1 };
+        constexpr int step[] = { 8, 8, 4, 2 };
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < image.Height; y += step[pass])
+                rows.push_back(y);
+    } else {
+        for (int y = 0; y < image.Height; ++y)
+            rows.push_back(y);
+    }
+    std::vector<GifPixelType> line(static_cast<std::size_t>(image.Width));
+    const int visible = std::clamp(surface.Width() - image.Left, 0, image.Width);
+    for (const int row : rows) {
+        if (DGifGetLine(&frame.Gif(), line.data(), image.Width) == GIF_ERROR)
+            return frame.Failed(message);
+        const int y = image.Top + row;
+        if (y >= surface.Height() || visible == 0)
+            continue;
+        std::uint32_t* out = surface.Bits() + static_cast<std::size_t>(y) * surface.Width() + image.Left;
+        for (int x = 0; x < visible; ++x)
+            out[x] = colours[line[x]];
+    }
+    return true;
+}
+
 bool DecodeGif(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
     Surface& surface, std::string& message) {
     FirstFrame frame(data, size);
@@ -150,35 +183,24 @@ bool DecodeGif(const unsigned char* data, std::size_t size, const PictureHeader&
     if (frame.Transparent() >= 0)
         colours[frame.Transparent()] = background;
 
-    surface.Resize(canvasWidth, canvasHeight, background);
-    if (image.Width <= 0 || image.Height <= 0)
-        return true;
-    // Interlaced frames store every eighth row from 0, then from 4, every fourth from 2, and
-    // every second from 1.
-    std::vector<int> rows;
-    rows.reserve(static_cast<std::size_t>(image.Height));
-    if (image.Interlace) {
-        constexpr int start[] = { 0, 4, 2, 1 };
-        constexpr int step[] = { 8, 8, 4, 2 };
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < image.Height; y += step[pass])
-                rows.push_back(y);
-    } else {
-        for (int y = 0; y < image.Height; ++y)
-            rows.push_back(y);
-    }
-    std::vector<GifPixelType> line(static_cast<std::size_t>(image.Width));
-    const int left = image.Left;
-    const int visible = std::clamp(canvasWidth - left, 0, image.Width);
-    for (const int row : rows) {
-        if (DGifGetLine(&frame.Gif(), line.data(), image.Width) == GIF_ERROR)
-            return frame.Failed(message);
-        const int y = image.Top + row;
-        if (y >= canvasHeight || visible == 0)
-            continue;
-        std::uint32_t* out = surface.Bits() + static_cast<std::size_t>(y) * canvasWidth + left;
-        for (int x = 0; x < visible; ++x)
-            out[x] = colours[line[x]];
+    // The frame's rows first, the canvas around them last: a frame that ends early leaves a big
+    // canvas untouched.
+    surface.ResizeUnfilled(canvasWidth, canvasHeight);
+    const int left = std::min(image.Left, canvasWidth);
+    const int right = std::min(image.Left + std::max(image.Width, 0), canvasWidth);
+    const int top = std::min(image.Top, canvasHeight);
+    const int bottom = std::min(image.Top + std::max(image.Height, 0), canvasHeight);
+    const bool onCanvas = right > left && bottom > top;
+    if (image.Width > 0 && image.Height > 0 && !DecodeFrameRows(frame, colours, surface, message))
+        return false;
+    for (int y = 0; y < canvasHeight; ++y) {
+        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * canvasWidth;
+        if (!onCanvas || y < top || y >= bottom) {
+            std::fill(row, row + canvasWidth, background);
+        } else {
+            std::fill(row, row + left, background);
+            std::fill(row + right, row + canvasWidth, background);
+        }
     }
     return true;
 }

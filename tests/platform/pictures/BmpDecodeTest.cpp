@@ -455,6 +455,11 @@ TEST(BmpMessages, SayWhatIsWrongOrWhatKindCannotBeOpened) {
              d.Compression = 3;
          }),
             "It is a kind of BMP file that cannot be opened (Huffman-coded pixels)." },
+        { "OS/2 Huffman coding, header cut at 40 bytes", with([](Dib& d) {
+             d.BitCount = 1;
+             d.Compression = 3;
+         }),
+            "It is a kind of BMP file that cannot be opened (Huffman-coded pixels)." },
         { "13 bits per pixel", with([](Dib& d) { d.BitCount = 13; }),
             "The BMP file is damaged: its header gives 13 bits per pixel." },
         { "a header of 77 bytes", with([](Dib& d) { d.InfoSize = 77; }),
