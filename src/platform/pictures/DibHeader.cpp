@@ -60,6 +60,67 @@ DibVerdict UnknownCompression(std::uint32_t compression) {
         DibProblem::Damaged, "its header gives an unknown compression (" + std::to_string(compression) + ")");
 }
 
+// The pixels' coding from the header's compression, which OS/2 2.x numbers its own way; masks
+// tells whether colour masks follow.
+DibVerdict ReadCoding(Family family, std::uint32_t compression, DibHeader& header, bool& masks) {
+    const int bits = header.BitCount;
+    if (family == Family::Windows) {
+        switch (compression) {
+        case BiRgb:
+            break;
+        case BiRle8:
+        case BiRle4:
+            if (const int coded = compression == BiRle8 ? 8 : 4; bits != coded)
+                return RunLengthMismatch(coded, bits);
+            header.Coding = compression == BiRle8 ? DibCoding::Rle8 : DibCoding::Rle4;
+            break;
+        case BiBitfields:
+        case BiAlphaBitfields:
+            // An OS/2 2.x header cut at 40 bytes, whose compression 3 is Huffman coding.
+            if (compression == BiBitfields && bits == 1 && header.InfoSize == 40)
+                return Verdict(DibProblem::Unsupported, "Huffman-coded pixels");
+            if (bits != 16 && bits != 32)
+                return Verdict(DibProblem::Damaged,
+                    "it has colour masks, which need 16 or 32-bit pixels, but " + PixelBits(bits));
+            masks = true;
+            break;
+        case BiJpeg:
+            header.Coding = DibCoding::Jpeg;
+            break;
+        case BiPng:
+            header.Coding = DibCoding::Png;
+            break;
+        case BiCmyk:
+        case BiCmykRle8:
+        case BiCmykRle4:
+            return Verdict(DibProblem::Unsupported, "CMYK colour");
+        default:
+            return UnknownCompression(compression);
+        }
+    } else if (family == Family::Os2) {
+        switch (compression) {
+        case BiRgb:
+            break;
+        case BiRle8:
+        case BiRle4:
+            if (const int coded = compression == BiRle8 ? 8 : 4; bits != coded)
+                return RunLengthMismatch(coded, bits);
+            header.Coding = compression == BiRle8 ? DibCoding::Rle8 : DibCoding::Rle4;
+            break;
+        case Os2Huffman1D:
+            return Verdict(DibProblem::Unsupported, "Huffman-coded pixels");
+        case Os2Rle24:
+            if (bits != 24)
+                return RunLengthMismatch(24, bits);
+            header.Coding = DibCoding::Rle24;
+            break;
+        default:
+            return UnknownCompression(compression);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<DibChannel> ChannelOfMask(std::uint32_t mask) {
@@ -132,62 +193,9 @@ DibVerdict ReadDibHeader(const unsigned char* dib, std::size_t size, DibHeader& 
         return Verdict(DibProblem::Unsupported, "64-bit colour");
 
     bool masks = false;
-    bool alphaMask = false;
-    if (*family == Family::Windows) {
-        switch (compression) {
-        case BiRgb:
-            break;
-        case BiRle8:
-        case BiRle4:
-            if (const int coded = compression == BiRle8 ? 8 : 4; bits != coded)
-                return RunLengthMismatch(coded, bits);
-            header.Coding = compression == BiRle8 ? DibCoding::Rle8 : DibCoding::Rle4;
-            break;
-        case BiBitfields:
-        case BiAlphaBitfields:
-            // An OS/2 2.x header cut at 40 bytes, whose compression 3 is Huffman coding.
-            if (compression == BiBitfields && bits == 1 && header.InfoSize == 40)
-                return Verdict(DibProblem::Unsupported, "Huffman-coded pixels");
-            if (bits != 16 && bits != 32)
-                return Verdict(DibProblem::Damaged,
-                    "it has colour masks, which need 16 or 32-bit pixels, but " + PixelBits(bits));
-            masks = true;
-            alphaMask = compression == BiAlphaBitfields || header.InfoSize >= 56;
-            break;
-        case BiJpeg:
-            header.Coding = DibCoding::Jpeg;
-            break;
-        case BiPng:
-            header.Coding = DibCoding::Png;
-            break;
-        case BiCmyk:
-        case BiCmykRle8:
-        case BiCmykRle4:
-            return Verdict(DibProblem::Unsupported, "CMYK colour");
-        default:
-            return UnknownCompression(compression);
-        }
-    } else if (*family == Family::Os2) {
-        switch (compression) {
-        case BiRgb:
-            break;
-        case BiRle8:
-        case BiRle4:
-            if (const int coded = compression == BiRle8 ? 8 : 4; bits != coded)
-                return RunLengthMismatch(coded, bits);
-            header.Coding = compression == BiRle8 ? DibCoding::Rle8 : DibCoding::Rle4;
-            break;
-        case Os2Huffman1D:
-            return Verdict(DibProblem::Unsupported, "Huffman-coded pixels");
-        case Os2Rle24:
-            if (bits != 24)
-                return RunLengthMismatch(24, bits);
-            header.Coding = DibCoding::Rle24;
-            break;
-        default:
-            return UnknownCompression(compression);
-        }
-    }
+    if (const DibVerdict coding = ReadCoding(*family, compression, header, masks); !coding.Ok())
+        return coding;
+    const bool alphaMask = masks && (compression == BiAlphaBitfields || header.InfoSize >= 56);
     const bool wrapped = header.Coding == DibCoding::Jpeg || header.Coding == DibCoding::Png;
     if (header.Coding == DibCoding::Rows && !IsRowBitCount(bits))
         return Verdict(DibProblem::Damaged, "its header gives " + std::to_string(bits) + " bits per pixel");
