@@ -1,7 +1,7 @@
 // The companion's two routes over fuzzed JPEG files with fuzzed settings: a JPEG sketched
 // while it is decoded must give the very bitmap the whole-picture route gives, and fail
-// exactly when that route fails, with the same reason and no file left. Other kinds never
-// stream; the picture target covers their loading.
+// exactly when that route fails, with the same reason and no file left. PNG files have a
+// target of their own (png); the picture target covers the loading of every kind.
 //
 // The settings come from the input's last bytes, so a picture seed stays a picture at the
 // front.

@@ -6,13 +6,16 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Building and running the program (scripts/run, and the README's install): the compiler and
-# build tools, Qt, libjpeg, giflib, libpng (the companion's PNG output), Qt's Japanese
-# translation and the window's Japanese font; update-desktop-database, which the install runs so
-# that file managers offer the program under "Open with".
+# build tools, Qt, libjpeg, giflib (GIF pictures), libpng (PNG pictures, and the companion's PNG
+# output) with zlib, libtiff (TIFF pictures), Qt's Japanese translation and the window's Japanese
+# font; update-desktop-database, which the install runs so that file managers offer the program
+# under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libgif-dev libpng-dev
+    zlib1g-dev
+    libtiff-dev
     fonts-ipafont-gothic
     desktop-file-utils
 )
@@ -22,7 +25,9 @@ REQUIRED_PACKAGES=(
 # JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
 # appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man pages;
 # gio and the shared MIME database for what file managers offer after an install; GNU parallel
-# for the companion's test of spreading a batch; clang with libFuzzer.
+# for the companion's test of spreading a batch; clang with libFuzzer; clang-format and
+# clang-tidy for scripts/lint; ImageMagick, cjpeg and djpeg, and GNU time for the companion's
+# comparison scripts in bench/sketch-cli.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
@@ -30,6 +35,8 @@ TEST_PACKAGES=(
     appstream groff-base libglib2.0-bin shared-mime-info
     parallel
     clang-14 libclang-rt-14-dev
+    clang-format-14 clang-tidy-14
+    imagemagick libjpeg-turbo-progs time
 )
 
 ensure_packages() {
@@ -58,6 +65,11 @@ ensure_packages() {
 # What scripts/run builds in build/ (the README's install builds the same there): the program,
 # optimised, without the tests and benchmarks.
 RUN_CONFIGURATION=(Release -DBUILD_TESTING=OFF -DQUILLMARROW_BUILD_BENCH=OFF)
+
+# What scripts/test builds in build/test, whose compile commands scripts/lint reads:
+# RelWithDebInfo without NDEBUG (optimised, with assertions), warnings as errors.
+TEST_CONFIGURATION=(RelWithDebInfo -DQUILLMARROW_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g")
 
 # configure BUILD_DIR BUILD_TYPE [extra cmake args...]
 configure() {

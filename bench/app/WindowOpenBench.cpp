@@ -9,14 +9,25 @@
 // time, and the peak memory of a fresh 100 MP open followed by one pattern 1 run as a multiple of the
 // picture's 32-bit size.
 //
+// The largest picture the window opens, 32767 x 32767 (1.07 gigapixels), is measured apart: its
+// open against libjpeg decoding it into a fresh buffer of the picture's size (the window must
+// hold the picture, and fresh memory is costly on these machines: a floor that writes nothing
+// would hide that cost), the longest time the window's thread went without waiting for events
+// during the open (a timer asks every 10 ms; the desktop offers to end a window that does not
+// answer for a few seconds), and the peak memory after the open and one run. It needs about
+// 10 GB of memory; `--benchmark_filter=-Gigapixel` leaves it out.
+//
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_open
-#include "AnswerDialogs.h"
+#include "OpenTiming.h"
+#include "PhotoJpeg.h"
 #include "Quillmarrow_m.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +58,7 @@ std::vector<Photo>& Photos() {
         { "progressive_17.9MP", 5640, 3172, true, {} },
         { "baseline_100MP", 10000, 10000, false, {} },
         { "progressive_100MP", 10000, 10000, true, {} },
+        { "baseline_gigapixel", 32767, 32767, false, {} },
     };
     return photos;
 }
@@ -56,105 +68,8 @@ QTemporaryDir& Folder() {
     return dir;
 }
 
-// libjpeg's fatal errors end the benchmark: its inputs are made here.
-[[noreturn]] void JpegFailed(j_common_ptr info) {
-    char text[JMSG_LENGTH_MAX];
-    info->err->format_message(info, text);
-    std::fprintf(stderr, "libjpeg: %s\n", text);
-    std::exit(1);
-}
-
-// A photo-like baseline JPEG (quality 90, 4:2:0): smooth colour gradients with noise on top,
-// written a row at a time so that even 100 MP needs no picture-sized buffer.
-void WriteBaseline(const std::string& path, int width, int height) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    errors.error_exit = JpegFailed;
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-
-    // sin(a + b) and cos(a - b) from per-column and per-row tables.
-    std::vector<double> sin6u(width), cos6u(width), sin3u(width), cos3u(width);
-    for (int x = 0; x < width; ++x) {
-        const double u = static_cast<double>(x) / width;
-        sin6u[x] = std::sin(6.0 * u);
-        cos6u[x] = std::cos(6.0 * u);
-        sin3u[x] = std::sin(3.0 * u);
-        cos3u[x] = std::cos(3.0 * u);
-    }
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    std::uint32_t state = 12345;
-    auto noise = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<int>(state % 25) - 12;
-    };
-    auto clamp = [](int c) { return static_cast<unsigned char>(c < 0 ? 0 : c > 255 ? 255 : c); };
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        const double v = static_cast<double>(y) / height;
-        const double sin2v = std::sin(2.0 * v), cos2v = std::cos(2.0 * v);
-        const double sin4v = std::sin(4.0 * v), cos4v = std::cos(4.0 * v);
-        for (int x = 0; x < width; ++x) {
-            const double u = static_cast<double>(x) / width;
-            const int r = static_cast<int>(128 + 100 * (sin6u[x] * cos2v + cos6u[x] * sin2v)) + noise();
-            const int g = static_cast<int>(128 + 90 * (cos4v * cos3u[x] + sin4v * sin3u[x])) + noise();
-            const int b = static_cast<int>(255 * u * v) + noise();
-            row[3 * x] = clamp(r);
-            row[3 * x + 1] = clamp(g);
-            row[3 * x + 2] = clamp(b);
-        }
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
-}
-
-// The same picture, progressive: the baseline file's coefficients rewritten, without loss.
-void WriteProgressive(const std::string& from, const std::string& to) {
-    FILE* in = std::fopen(from.c_str(), "rb");
-    FILE* out = std::fopen(to.c_str(), "wb");
-    if (in == nullptr || out == nullptr) {
-        std::perror(to.c_str());
-        std::exit(1);
-    }
-    jpeg_decompress_struct source {};
-    jpeg_compress_struct target {};
-    jpeg_error_mgr errors {};
-    source.err = jpeg_std_error(&errors);
-    target.err = source.err;
-    errors.error_exit = JpegFailed;
-    jpeg_create_decompress(&source);
-    jpeg_create_compress(&target);
-    jpeg_stdio_src(&source, in);
-    jpeg_read_header(&source, TRUE);
-    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&source);
-    jpeg_copy_critical_parameters(&source, &target);
-    jpeg_simple_progression(&target);
-    jpeg_stdio_dest(&target, out);
-    jpeg_write_coefficients(&target, coefficients);
-    jpeg_finish_compress(&target);
-    jpeg_destroy_compress(&target);
-    jpeg_finish_decompress(&source);
-    jpeg_destroy_decompress(&source);
-    std::fclose(in);
-    std::fclose(out);
+std::string Settings() {
+    return Folder().filePath("Quilmarrow.ini").toStdString();
 }
 
 void MakePhotos() {
@@ -162,33 +77,25 @@ void MakePhotos() {
         const std::string stem = std::string(photo.Name);
         photo.Path = Folder().filePath(QString::fromStdString(stem + ".jpg")).toStdString();
     }
+    // The gigapixel picture is written only when its benchmark runs.
     for (Photo& photo : Photos())
-        if (!photo.Progressive)
-            WriteBaseline(photo.Path, photo.Width, photo.Height);
+        if (!photo.Progressive && photo.Width < 32767)
+            bench::WriteBaseline(photo.Path, photo.Width, photo.Height);
     for (Photo& photo : Photos())
         if (photo.Progressive)
             for (const Photo& baseline : Photos())
                 if (!baseline.Progressive && baseline.Width == photo.Width && baseline.Height == photo.Height)
-                    WriteProgressive(baseline.Path, photo.Path);
-}
-
-// The whole file in one read, as the window reads it.
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
+                    bench::WriteProgressive(baseline.Path, photo.Path);
 }
 
 // The decoder alone: the file read into memory, then every row decoded by libjpeg, with the
 // window's settings (R, G, B, X bytes; default DCT and upsampling), into one band of rows.
 void DecodeAlone(const std::string& path) {
-    const std::string data = ReadFile(path);
+    const std::string data = bench::ReadFile(path);
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
-    errors.error_exit = JpegFailed;
+    errors.error_exit = bench::ExitOnJpegError;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
     jpeg_read_header(&info, TRUE);
@@ -206,40 +113,59 @@ void DecodeAlone(const std::string& path) {
     jpeg_destroy_decompress(&info);
 }
 
-// A fresh window, loaded and shown, with nothing open yet.
-struct FreshWindow {
-    bench::AnswerDialogs Dialogs;
-    std::unique_ptr<app::Quillmarrow_m> Window;
-
-    explicit FreshWindow(const std::string& path) {
-        Dialogs.Path = path;
-        app::Quillmarrow_m_Options options;
-        options.Dialogs = &Dialogs;
-        options.SettingsFile = Folder().filePath("Quilmarrow.ini").toStdString();
-        options.ScreenTwips = platform::Size { 1280 * 15, 1024 * 15 };
-        Window = std::make_unique<app::Quillmarrow_m>(std::move(options));
-        Window->Form_Load();
-        Window->show();
-        QCoreApplication::processEvents();
+// The decoder alone, as above, but into a fresh buffer of the picture's size, every row stored
+// in its place.
+void DecodeIntoFreshBuffer(const std::string& path) {
+    const std::string data = bench::ReadFile(path);
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = bench::ExitOnJpegError;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(&info);
+    const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
+    std::unique_ptr<unsigned char[]> picture(new unsigned char[stride * info.output_height]);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = picture.get() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
     }
+    benchmark::DoNotOptimize(picture.get());
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+}
+
+// The longest stretch, in milliseconds, that the window's thread spent without handling a timer
+// that asks every 10 ms, while it is watched.
+class AnswerWatch {
+public:
+    AnswerWatch() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+            last_ = now;
+        });
+    }
+    void Start() {
+        last_ = std::chrono::steady_clock::now();
+        longest_ = 0;
+        timer_.start(10);
+    }
+    // The longest gap, counting the one still open now.
+    double Stop() {
+        timer_.stop();
+        return std::max(longest_,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last_).count());
+    }
+
+private:
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    double longest_ = 0;
 };
-
-// Until the window is idle: what the open left to paint is painted now, not at the next tick.
-void UntilIdle(app::Quillmarrow_m& w) {
-    w.P[0]->FlushRepaint();
-    w.P[1]->FlushRepaint();
-    QCoreApplication::processEvents();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Each iteration times the decoder alone and then the window's open of the same file, one
 // right after the other, so that both see the same machine; the time reported is the open's.
@@ -250,21 +176,21 @@ void BM_OpenNextToDecoder(benchmark::State& state, const Photo* photo) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         DecodeAlone(photo->Path);
-        decoder.push_back(MillisecondsSince(start));
+        decoder.push_back(bench::MillisecondsSince(start));
 
-        auto fresh = std::make_unique<FreshWindow>(photo->Path);
+        auto fresh = std::make_unique<bench::FreshWindow>(photo->Path, Settings());
         start = std::chrono::steady_clock::now();
         fresh->Window->F_Open_Click();
-        UntilIdle(*fresh->Window);
-        open.push_back(MillisecondsSince(start));
+        bench::UntilIdle(*fresh->Window);
+        open.push_back(bench::MillisecondsSince(start));
         state.SetIterationTime(open.back() / 1000.0);
         if (fresh->Window->P[0]->ScaleWidth() != photo->Width) {
             state.SkipWithError("the picture did not open at its size");
             break;
         }
     }
-    const double decoderMedian = Median(decoder);
-    const double openMedian = Median(open);
+    const double decoderMedian = bench::Median(decoder);
+    const double openMedian = bench::Median(open);
     state.counters["decoder_ms"] = decoderMedian;
     state.counters["open_ms"] = openMedian;
     state.counters["open_x_decoder"] = decoderMedian > 0 ? openMedian / decoderMedian : 0;
@@ -293,12 +219,12 @@ void BM_PeakMemoryOpenAndRun(benchmark::State& state, const Photo* photo) {
     double ratio = 0;
     for (auto _ : state) {
         const bool reset = ResetPeakResident();
-        FreshWindow fresh(photo->Path);
+        bench::FreshWindow fresh(photo->Path, Settings());
         fresh.Window->F_Open_Click();
-        UntilIdle(*fresh.Window);
+        bench::UntilIdle(*fresh.Window);
         const std::int64_t afterOpen = PeakResidentBytes();
         fresh.Window->cmd_Start_Click();
-        UntilIdle(*fresh.Window);
+        bench::UntilIdle(*fresh.Window);
         const std::int64_t peak = PeakResidentBytes();
         const double picture = 4.0 * photo->Width * photo->Height;
         ratio = static_cast<double>(peak) / picture;
@@ -310,31 +236,43 @@ void BM_PeakMemoryOpenAndRun(benchmark::State& state, const Photo* photo) {
     }
 }
 
-// Prints each benchmark and, at the end, each open as a multiple of the decoder alone and the
-// peak memory as a multiple of the picture's 32-bit size.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            for (const char* counter : { "open_x_decoder", "peak_x_picture" })
-                if (const auto found = run.counters.find(counter); found != run.counters.end())
-                    summary_.push_back(run.benchmark_name() + ": " + counter + " " + Format(found->second));
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const std::string& line : summary_)
-            std::printf("%s\n", line.c_str());
-    }
+// The gigapixel picture: the decoder into a fresh buffer, then the open with the answer watch,
+// then one pattern 1 run, with the peak memory after it. One iteration: each takes seconds.
+void BM_GigapixelOpen(benchmark::State& state, const Photo* photo) {
+    if (!QFile::exists(QString::fromStdString(photo->Path)))
+        bench::WriteBaseline(photo->Path, photo->Width, photo->Height);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        DecodeIntoFreshBuffer(photo->Path);
+        const double decoder = bench::MillisecondsSince(start);
 
-private:
-    static std::string Format(double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", value);
-        return text;
+        const bool reset = ResetPeakResident();
+        bench::FreshWindow fresh(photo->Path, Settings());
+        AnswerWatch watch;
+        watch.Start();
+        start = std::chrono::steady_clock::now();
+        fresh.Window->F_Open_Click();
+        bench::UntilIdle(*fresh.Window);
+        const double open = bench::MillisecondsSince(start);
+        const double longestGap = watch.Stop();
+        state.SetIterationTime(open / 1000.0);
+        if (fresh.Window->P[0]->ScaleWidth() != photo->Width) {
+            state.SkipWithError("the picture did not open at its size");
+            break;
+        }
+        fresh.Window->cmd_Start_Click();
+        bench::UntilIdle(*fresh.Window);
+        const std::int64_t peak = PeakResidentBytes();
+        state.counters["decoder_fresh_ms"] = decoder;
+        state.counters["open_ms"] = open;
+        state.counters["open_x_decoder"] = open / decoder;
+        state.counters["longest_gap_ms"] = longestGap;
+        state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+        state.counters["peak_x_picture"] = static_cast<double>(peak) / (4.0 * photo->Width * photo->Height);
+        if (!reset)
+            state.SetLabel("peak since the process began (no reset)");
     }
-    std::vector<std::string> summary_;
-};
+}
 
 } // namespace
 
@@ -349,12 +287,17 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     for (const Photo& photo : Photos())
-        benchmark::RegisterBenchmark(
-            (std::string("OpenNextToDecoder/") + photo.Name).c_str(), BM_OpenNextToDecoder, &photo)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(8.0)
-            ->UseManualTime();
-    RatioReporter reporter;
+        if (photo.Width < 32767)
+            benchmark::RegisterBenchmark(
+                (std::string("OpenNextToDecoder/") + photo.Name).c_str(), BM_OpenNextToDecoder, &photo)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(8.0)
+                ->UseManualTime();
+    benchmark::RegisterBenchmark("GigapixelOpen/baseline_32767x32767", BM_GigapixelOpen, &Photos()[4])
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    bench::RatioReporter reporter({ "open_x_decoder", "peak_x_picture", "longest_gap_ms" });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

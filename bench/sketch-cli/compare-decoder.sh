@@ -4,7 +4,9 @@
 # megapixel photograph-like picture encoded twice, as a baseline and as a progressive JPEG.
 # Runs interleave, so that a busy moment falls on every command alike; each output is removed
 # between runs, outside the timing. Reports median wall times, peak memory (maximum resident
-# set) and the ratios against their targets. Not part of the tests.
+# set) and the ratios against their targets, and the time of a 1-bit PNG result against the
+# same result as a BMP, for both patterns (pattern 1's edge marks compress least). Not part of
+# the tests.
 #
 #   bench/sketch-cli/compare-decoder.sh [BUILD_DIR] [RUNS]
 #
@@ -65,6 +67,9 @@ for kind in baseline progressive; do
         run "$kind-djpeg" /dev/null djpeg -outfile /dev/null "$input"
         run "$kind-sketch" "$WORK/q.bmp" "$PROGRAM" --pattern 2 --effect "$EFFECT" "$input" "$WORK/q.bmp"
         run "$kind-magick" "$WORK/m.bmp" convert "$input" -grayscale Average -threshold "$PERCENT%" "$WORK/m.bmp"
+        run "$kind-png" "$WORK/q.png" "$PROGRAM" --pattern 2 --effect "$EFFECT" "$input" "$WORK/q.png"
+        run "$kind-bmp1" "$WORK/q.bmp" "$PROGRAM" --pattern 1 --effect "$EFFECT" "$input" "$WORK/q.bmp"
+        run "$kind-png1" "$WORK/q.png" "$PROGRAM" --pattern 1 --effect "$EFFECT" "$input" "$WORK/q.png"
     done
 done
 
@@ -89,5 +94,11 @@ for kind in baseline progressive; do
         check "time / decoder alone" "$(awk -v a="$q" -v b="$d" 'BEGIN { print a / b }')" 1.1
     fi
     check "peak memory / ImageMagick" "$(awk -v a="$qm" -v b="$mm" 'BEGIN { print a / b }')" 0.5
+    p2=$(median "$kind-png")
+    b1=$(median "$kind-bmp1")
+    p1=$(median "$kind-png1")
+    printf '%s: PNG %.3f s (pattern 2); BMP %.3f s, PNG %.3f s (pattern 1)\n' "$kind" "$p2" "$b1" "$p1"
+    check "PNG / BMP, pattern 2" "$(awk -v a="$p2" -v b="$q" 'BEGIN { print a / b }')" 1.15
+    check "PNG / BMP, pattern 1" "$(awk -v a="$p1" -v b="$b1" 'BEGIN { print a / b }')" 1.15
 done
 exit $fail

@@ -1,7 +1,8 @@
-// The busy pointer over the whole program while the window's thread does work that freezes
-// it for a moment (opening, reducing or saving a big picture): an override cursor from the
-// guard's construction until End() or its destruction, whichever way the work ends. The
-// panes' own pointers show again afterwards. A sketch run shows its progress instead.
+// The busy pointer over the whole program while the window works on a whole picture (opening,
+// reducing or saving a big one, with the user's input held back until it is done): an
+// override cursor from the guard's construction until End() or its destruction, whichever way
+// the work ends. The panes' own pointers show again afterwards. A sketch run shows its
+// progress instead.
 #pragma once
 
 namespace app {

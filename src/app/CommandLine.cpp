@@ -8,6 +8,40 @@
 
 namespace app {
 
+namespace {
+
+// What Qt's application objects and its X11 platform take from the command line: options
+// with the value that follows them, options with their value after '=', and flags.
+const QStringList QtOptionsWithValue = { "platform", "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session", "display",
+    "name", "style", "stylesheet" };
+const QStringList QtOptionsWithJoinedValue = { "style", "stylesheet", "qmljsdebugger" };
+const QStringList QtFlags = { "reverse", "nograb", "dograb", "sync", "widgetcount", "testability" };
+
+} // namespace
+
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 0 || !argument.startsWith('-')) {
+            kept << argument;
+            continue;
+        }
+        const QString option = argument.mid(argument.startsWith("--") ? 2 : 1);
+        const qsizetype equals = option.indexOf('=');
+        if (equals >= 0 && QtOptionsWithJoinedValue.contains(option.left(equals)))
+            continue;
+        if (QtOptionsWithValue.contains(option)) {
+            ++i; // and its value
+            continue;
+        }
+        if (!QtFlags.contains(option))
+            kept << argument;
+    }
+    return kept;
+}
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Quillmarrow turns a photograph into a pencil sketch.");

@@ -1,6 +1,6 @@
 // The program's command line: quillmarrow [--help] [--version] [FILE], parsed with
 // QCommandLineParser. Qt's own options (-platform, -display ...) are taken out by the
-// application object before the arguments reach here.
+// application object before the arguments reach here, or by WithoutQtOptions before it exists.
 #pragma once
 
 #include <QStringList>
@@ -25,6 +25,11 @@ struct CommandLine {
 
 // arguments as QCoreApplication::arguments() gives them, the program's own name first.
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// arguments without the options the window's application object takes out for itself
+// (-platform NAME, -display NAME, -style=NAME, -reverse and their kin, with one dash or two),
+// so that a parse made before that object exists reads the command line it will leave.
+QStringList WithoutQtOptions(const QStringList& arguments);
 
 // The process exit code for a Print or Fail result.
 inline int ExitCode(const CommandLine& line) {

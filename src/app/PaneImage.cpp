@@ -21,6 +21,7 @@ void PaneImage::Make() const {
     auto made = std::make_shared<platform::Surface>();
     made->Resize(width_, height_, background_);
     surface_ = std::move(made);
+    blank_ = true;
 }
 
 const platform::Surface& PaneImage::Read() const {
@@ -32,6 +33,7 @@ platform::Surface& PaneImage::Edit() {
     Make();
     if (surface_.use_count() > 1)
         surface_ = std::make_shared<platform::Surface>(*surface_);
+    blank_ = false;
     return *surface_;
 }
 
@@ -44,10 +46,13 @@ void PaneImage::Drop() {
 }
 
 void PaneImage::Clear() {
-    if (surface_ && surface_.use_count() == 1)
-        surface_->Clear(background_);
-    else
+    if (surface_ && surface_.use_count() == 1) {
+        if (!blank_)
+            surface_->Clear(background_);
+        blank_ = true;
+    } else {
         Drop();
+    }
 }
 
 void PaneImage::ClearAtSize(int width, int height) {
@@ -67,8 +72,9 @@ void PaneImage::ResizeKeep(int width, int height) {
     Edit().ResizeKeep(width, height, background_);
 }
 
-void PaneImage::Take(platform::Surface&& surface) {
+void PaneImage::Take(platform::Surface&& surface, bool blank) {
     surface_ = std::make_shared<platform::Surface>(std::move(surface));
+    blank_ = blank;
 }
 
 void PaneImage::Share(const PaneImage& other) {
@@ -76,6 +82,7 @@ void PaneImage::Share(const PaneImage& other) {
     if (!other.surface_ && other.background_ != background_)
         other.Make();
     surface_ = other.surface_;
+    blank_ = other.blank_ && other.background_ == background_;
     width_ = other.Width();
     height_ = other.Height();
 }

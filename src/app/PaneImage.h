@@ -38,16 +38,21 @@ public:
     platform::Surface& Edit();
 
     // Every pixel the background. Memory of its own is filled where it is (a run that
-    // clears and draws again keeps its pages); shared memory is let go.
+    // clears and draws again keeps its pages), unless it holds nothing but the background
+    // since it was made or last cleared; shared memory is let go.
     void Clear();
     // A new size, every pixel the background, holding no memory.
     void ClearAtSize(int width, int height);
     // A new size keeping the top-left content; new pixels take the background.
     void ResizeKeep(int width, int height);
-    // surface becomes the image, its size and memory taken over without a copy.
-    void Take(platform::Surface&& surface);
+    // surface becomes the image, its size and memory taken over without a copy. blank: every
+    // pixel of surface is Background(), as in memory made for a cleared image.
+    void Take(platform::Surface&& surface, bool blank = false);
     // The same pixels as other, in the same memory (none while other holds none).
     void Share(const PaneImage& other);
+    // The memory, or null while the image holds none, shared: while it is held the image
+    // counts as shared, so its writers first take a copy of their own and never change it.
+    std::shared_ptr<const platform::Surface> SharedMemory() const { return surface_; }
     // Whether this image and other show one memory.
     bool SharesWith(const PaneImage& other) const { return surface_ && surface_ == other.surface_; }
 
@@ -64,6 +69,9 @@ private:
     int height_ = 0;
     // Null while the image holds no memory. Made lazily by Read(), hence mutable.
     mutable std::shared_ptr<platform::Surface> surface_;
+    // The memory holds the background everywhere: made so, or cleared, and not handed out to
+    // write into since.
+    mutable bool blank_ = false;
 };
 
 } // namespace app

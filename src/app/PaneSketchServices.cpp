@@ -72,7 +72,7 @@ void PaneSketchServices::SetClearEnabled(bool enabled) {
 }
 
 bool PaneSketchServices::PassDue() const {
-    return window_.YieldHook || !sinceLastPass_.isValid() || sinceLastPass_.nsecsElapsed() >= PassIntervalNs;
+    return window_.YieldHook || !lastPassNs_ || window_.PassClockNs() - *lastPassNs_ >= PassIntervalNs;
 }
 
 bool PaneSketchServices::YieldProcessesEvents() {
@@ -90,7 +90,7 @@ void PaneSketchServices::Yield() {
     if (window_.YieldHook)
         window_.YieldHook();
     QCoreApplication::processEvents();
-    sinceLastPass_.start();
+    lastPassNs_ = window_.PassClockNs();
 }
 
 } // namespace app

@@ -5,7 +5,9 @@
 
 #include "SketchServices.h"
 
-#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace app {
 
@@ -45,7 +47,8 @@ public:
 private:
     Quillmarrow_m& window_;
     int effectIndex_ = 0;
-    QElapsedTimer sinceLastPass_;
+    // When the last pass ended, on the window's PassClockNs; empty before the first.
+    std::optional<qint64> lastPassNs_;
     // The answer YieldProcessesEvents() gave, which the next Yield() keeps to.
     bool passDecided_ = false;
     bool passDue_ = true;

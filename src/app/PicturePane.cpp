@@ -109,6 +109,12 @@ void PicturePane::ReplaceImage(platform::Surface&& image) {
     Changed();
 }
 
+void PicturePane::TakeBlankMemory(platform::Surface&& blank) {
+    if (HoldsMemory() || blank.Width() != ScaleWidth() || blank.Height() != ScaleHeight())
+        return;
+    image_.Take(std::move(blank), true);
+}
+
 void PicturePane::SetPaneSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);

@@ -16,6 +16,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "PaneImage.h"
+#include "PaneSnapshot.h"
 #include "Surface.h"
 
 #include <QCursor>
@@ -61,6 +62,14 @@ public:
     void SharePicture(const PicturePane& other);
     // Makes image the pane's whole image, with its size; the assigned picture is kept.
     void ReplaceImage(platform::Surface&& image);
+    // Whether the image has its memory yet (see the top of this file).
+    bool HoldsMemory() const { return image_.Memory() != nullptr; }
+    // The colour a cleared image holds, as a pixel value.
+    platform::Color ImageBackground() const { return image_.Background(); }
+    // Gives a pane that holds no memory blank, made elsewhere at the pane's size and filled
+    // with ImageBackground(), as its memory: what it shows stays the same. Ignored when the
+    // pane has memory by now or another size.
+    void TakeBlankMemory(platform::Surface&& blank);
     // New pixel size (negative sizes count as 0), content kept at the top-left.
     void SetPaneSize(int width, int height);
     void Move(int left, int top) { move(left, top); }
@@ -71,6 +80,9 @@ public:
     // The persistent image, to write into: made or copied first if it is not the pane's own.
     // Call ImageChanged after writing into it.
     platform::Surface& EditImage() { return image_.Edit(); }
+    // The image as it is now, for work on another thread; the pane's writes meanwhile leave
+    // it as it was.
+    PaneSnapshot Snapshot() const { return PaneSnapshot(image_); }
     // Whether this pane shows other's memory (SharePicture, until either is written).
     bool SharesImageWith(const PicturePane& other) const { return image_.SharesWith(other.image_); }
     void ImageChanged(const platform::Rect& r);

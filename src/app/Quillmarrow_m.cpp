@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
+
 namespace app {
 
 namespace {
@@ -53,6 +55,11 @@ Quillmarrow_m::Quillmarrow_m(Quillmarrow_m_Options options)
     CursorPos = [] {
         const QPoint p = QCursor::pos();
         return platform::Point { p.x(), p.y() };
+    };
+    PassClockNs = [] {
+        using namespace std::chrono;
+        return static_cast<std::int64_t>(
+            duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
     };
 
     BuildMenu();
@@ -206,11 +213,19 @@ void Quillmarrow_m::WireEvents() {
 }
 
 void Quillmarrow_m::closeEvent(QCloseEvent* event) {
+    // The desktop's close request during an open, a reduction or a save waits for its end,
+    // so that the settings written and the state left are those after it.
+    if (work_.DeferWhileBusy([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
 
 void Quillmarrow_m::cmd_End_Click() {
+    if (work_.DeferWhileBusy([this] { cmd_End_Click(); }))
+        return;
     close();
     // close() runs the unload only for a window that was shown; make sure it ran.
     Form_Unload();

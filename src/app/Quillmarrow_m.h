@@ -7,6 +7,7 @@
 // the window's outer size and the screen size, which are in twips.
 #pragma once
 
+#include "BackgroundWork.h"
 #include "GradientProgressBar.h"
 #include "PictureFile.h"
 #include "PicturePane.h"
@@ -60,9 +61,16 @@ struct Quillmarrow_m_Options {
     std::function<void()> EndProgram;
     // The JPEG converter; nullptr: the library at its standard places. Not owned.
     platform::ConverterLibrary* Converter = nullptr;
+    // Reads the picture file an open names, on a worker thread; empty: platform::LoadPicture
+    // over white.
+    std::function<platform::PictureResult(const std::string& path)> LoadPicture;
     // Writes a picture as a 24-bit BMP file: the BMP save's, and the JPEG save's temporary
-    // bitmap; empty: platform::WriteBmp24.
+    // bitmap, on a worker thread; empty: platform::WriteBmp24.
     std::function<platform::FileResult(const std::string& path, const platform::Surface& picture)> WriteBmp;
+    // Called on a worker thread just before the window makes a whole picture's memory (a
+    // reduced copy; the result pane's pixels for a run or a save) with its size in bytes.
+    // Tests throw std::bad_alloc from it in place of an allocation that fails; empty: nothing.
+    std::function<void(std::uint64_t bytes)> BeforePictureAllocation;
     // The settings file; empty: the program's own next to the executable.
     std::string SettingsFile;
 };
@@ -81,7 +89,8 @@ public:
     // Menu.
     void F_Open_Click();
     // Everything F_Open does once a file is chosen: loads path into the panes, or shows why
-    // it cannot and leaves the window as it was. True when the picture was opened.
+    // it cannot and leaves the window as it was. True when the picture was opened; false too
+    // when other work is in progress and the open is put off until it has ended.
     bool OpenPictureFile(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
@@ -107,11 +116,13 @@ public:
     // nothing to scroll.
     void P_Wheel(int index, bool horizontal, int pixels);
 
-    // The reduced size of full for the percentage p: RoundHalfEven(full * p) div 100.
+    // The reduced size of full for the percentage p: platform::ReducedSide, shared with the companion.
     static int ReducedSize(int full, int percent);
 
     // Run state.
     bool Running() const { return running_; }
+    // Whether an open, a reduction or a save is at work on a worker thread.
+    bool Working() const { return work_.Busy(); }
     // The run's window-level variables; CancelRequested is set by cmd_Can and by unloading.
     sketch::SketchRunState RunState;
     // Called at the start of every yield of a run, before the events are processed; tests
@@ -121,6 +132,9 @@ public:
 
     // Where the pointer is, in screen pixels; tests replace it to drive a drag.
     std::function<platform::Point()> CursorPos;
+    // A monotonic clock in nanoseconds, which spaces a run's passes of the event queue; tests
+    // replace it to place the passes where they want them.
+    std::function<std::int64_t()> PassClockNs;
 
     // Controls, named as the window names them.
     QMenu* F_File = nullptr;
@@ -172,6 +186,9 @@ private:
     // The Linux desktop's ways on top of the window's own: dropped files, key shortcuts, the
     // mouse wheel and the names screen readers read (Quillmarrow_m_Desktop.cpp).
     void WireDesktopConventions();
+    // The panes' accessible names and descriptions: the file open and its size, and what the
+    // result pane holds (Quillmarrow_m_Desktop.cpp).
+    void DescribePanes();
     void SizeToScreen();
     // Shows an error for path with the reason.
     void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);
@@ -179,18 +196,34 @@ private:
     static platform::FileDialogRequest SaveRequest(bool jpeg);
     // The save dialog; the chosen path (PutPath already taken from it), or empty.
     std::optional<std::string> AskSavePath(bool jpeg);
-    // Writes P(1)'s image to path as a BMP; empty on success, else the reason.
-    std::optional<std::string> WriteResultBmp(const std::string& path);
-    // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, under
-    // the busy pointer; empty on success, else what went wrong.
-    std::optional<std::string> WriteResultJpeg(const std::string& path);
-    void RunPattern(bool patternOne);
+    using BitmapWriter = std::function<platform::FileResult(const std::string&, const platform::Surface&)>;
+    // The BMP writer the saves use: options_.WriteBmp, or platform::WriteBmp24.
+    BitmapWriter ResultBitmapWriter() const;
+    // Writes result to path as a BMP with write; on failure, the reason. Any thread.
+    static platform::FileResult WriteBitmap(const BitmapWriter& write,
+        const std::function<void(std::uint64_t)>& beforeAllocation, const std::string& path,
+        PaneSnapshot& result);
+    // What the user reads when a save of result, as it is now, runs out of memory.
+    static std::string SaveMemoryMessage(const PaneSnapshot& result);
+    // Writes P(1)'s image to path as a BMP on a worker thread; on failure, the reason.
+    platform::FileResult WriteResultBmp(const std::string& path);
+    // Writes P(1)'s image to path as a JPEG through a temporary BMP and the converter, on a
+    // worker thread under the busy pointer; on failure, what went wrong as a whole sentence.
+    platform::FileResult WriteResultJpeg(const std::string& path);
+    // Gives P(1) its memory before a run, on a worker thread for a big picture, so that a run
+    // that cannot have it changes nothing; false (and the user told) when there is not enough.
+    bool MakeResultMemory();
+    // Runs the pattern; false when it ran out of memory on the way (the caller says so).
+    bool RunPattern(bool patternOne);
     // LayoutViewScrollbars' last step: brings P(index) and its partner to minus the bars'
     // values, with a hidden bar at 0, so that a re-layout never leaves the panes where no bar
     // can reach them.
     void KeepPanesInScrollRange(int index);
 
     Quillmarrow_m_Options options_;
+    // Decoding, reducing and saving; while it works, what would start other work or end the
+    // window waits for it.
+    BackgroundWork work_ { this };
     std::unique_ptr<UserDialogs> ownDialogs_;
     QWidget* client_ = nullptr;
     QCursor pointingHand_;
@@ -198,6 +231,9 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool running_ = false;
+    // What the result pane holds, as screen readers are told.
+    enum class ResultHeld { Nothing, Drawing, Sketch };
+    ResultHeld resultHeld_ = ResultHeld::Nothing;
 
     // Drag state per pane.
     std::array<std::int16_t, 2> PanDragging {};

@@ -1,18 +1,24 @@
 // The conventions of a Linux desktop, added to the window's own behaviour: a picture file
 // dropped from a file manager opens as the open dialog would open it; the usual key
-// shortcuts; the mouse wheel over the panes; names for screen readers.
+// shortcuts; the mouse wheel over the panes; names for screen readers, the panes' saying
+// which picture is open, and nothing for them that the user cannot see.
 #include "Quillmarrow_m.h"
 
+#include "AccessibleTree.h"
 #include "FormWidgets.h"
 #include "PictureDrop.h"
 #include "ViewWheel.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShortcut>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace app {
@@ -23,7 +29,7 @@ void Quillmarrow_m::WireDesktopConventions() {
 
     // The menu keeps its entries and texts: the shortcuts are the window's, and each takes the
     // same path as its menu entry or button. Alt alone opens the menu bar through the style.
-    auto shortcut = [this](QKeySequence keys, std::function<void()> act) {
+    auto shortcut = [this](const QKeySequence& keys, std::function<void()> act) {
         auto* s = new QShortcut(keys, this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, std::move(act));
@@ -54,6 +60,48 @@ void Quillmarrow_m::WireDesktopConventions() {
     for (int i = 0; i < 2; ++i) {
         HScrollbar[i].Host->setAccessibleName(QString(sides[i]) + "の横スクロール");
         VScrollbar[i].Host->setAccessibleName(QString(sides[i]) + "の縦スクロール");
+        ShowAsPicture(P[i]);
+    }
+    // What the user never sees (the original's holder, the path, the pointer pictures under
+    // the right pane) and the corner fillers, which do nothing, are no news to a screen reader.
+    const std::initializer_list<QWidget*> unseen = { Pic_Orgn, lbl_File, Image1, Image2, Cmd_D[0], Cmd_D[1] };
+    for (QWidget* widget : unseen)
+        HideFromScreenReaders(widget);
+    DescribePanes();
+}
+
+namespace {
+
+QString PixelSize(int width, int height) {
+    return QString("%1 × %2 ピクセル").arg(width).arg(height);
+}
+
+} // namespace
+
+void Quillmarrow_m::DescribePanes() {
+    // The path is lbl_File's, which holds it once a picture is open.
+    const QString path = lbl_File->text();
+    if (path.isEmpty()) {
+        P[0]->setAccessibleName("元画像");
+        P[0]->setAccessibleDescription("画像なし");
+    } else {
+        P[0]->setAccessibleName("元画像：" + QFileInfo(path).fileName());
+        QString description = path + "、" + PixelSize(Pic_Orgn->ScaleWidth(), Pic_Orgn->ScaleHeight());
+        if (P[0]->ScaleWidth() != Pic_Orgn->ScaleWidth() || P[0]->ScaleHeight() != Pic_Orgn->ScaleHeight())
+            description += "（縮小表示 " + PixelSize(P[0]->ScaleWidth(), P[0]->ScaleHeight()) + "）";
+        P[0]->setAccessibleDescription(description);
+    }
+    P[1]->setAccessibleName("変換結果");
+    switch (resultHeld_) {
+    case ResultHeld::Nothing:
+        P[1]->setAccessibleDescription("変換結果なし");
+        break;
+    case ResultHeld::Drawing:
+        P[1]->setAccessibleDescription("変換中");
+        break;
+    case ResultHeld::Sketch:
+        P[1]->setAccessibleDescription("変換結果あり、" + PixelSize(P[1]->ScaleWidth(), P[1]->ScaleHeight()));
+        break;
     }
 }
 

@@ -17,6 +17,24 @@ namespace app {
 
 namespace {
 
+// The viewports stand ViewportMargin pixels from the client's left edge, from each other and
+// from its right edge (one more there when the client width is odd).
+constexpr int ViewportMargin = 8;
+// Room above the viewports (the control groups, down to the frames' design top of 68) and
+// below them.
+constexpr int ViewportTop = 68;
+constexpr int ViewportBottomMargin = 12;
+// A scroll bar's thickness, and its distance from the frame's outer right or bottom edge: the
+// bar and the frame's sunken border on both sides, so the bars sit flush inside the border.
+constexpr int BarThickness = 16;
+constexpr int BarInset = BarThickness + 2 * SunkenPictureBox::Border;
+// cmd_End's left, counted back from the run strip's right end: its 65 pixels and a margin of 8.
+constexpr int EndButtonInset = 73;
+// The space between neighbouring controls of the run strip.
+constexpr int StripGap = 4;
+// The taskbar's share of the screen's height, which the window leaves free.
+constexpr int TaskbarTwips = 520;
+
 // A negative size is refused by a control, which then keeps its previous size.
 void SetWidth(QWidget* widget, int width) {
     if (width >= 0)
@@ -51,7 +69,7 @@ void Quillmarrow_m::SizeToScreen() {
     }
     const int outerWidth = static_cast<int>(platform::RoundHalfEven(platform::PixelsFromTwips(screen.Width)));
     const int outerHeight
-        = static_cast<int>(platform::RoundHalfEven(platform::PixelsFromTwips(screen.Height - 520)));
+        = static_cast<int>(platform::RoundHalfEven(platform::PixelsFromTwips(screen.Height - TaskbarTwips)));
     // The outer size includes the window manager's frame, known once the window is shown
     // (nothing before that).
     const QSize frame = frameGeometry().size() - geometry().size();
@@ -67,53 +85,53 @@ void Quillmarrow_m::Form_Load() {
         return;
     loaded_ = true;
 
-    // 1. Settings.
+    // The settings first: the effect index below comes from them.
     if (!options_.SettingsFile.empty())
         Quillmarrow_B::SetSettingsFile(options_.SettingsFile);
     Quillmarrow_B::LoadSettings();
 
-    // 2. The window fills the screen's width and its height less 520 twips, at the top-left.
+    // The window fills the screen's width and its height less the taskbar's, at the top-left.
     SizeToScreen();
 
-    // 3. The panes at their frames' origin.
+    // The panes at their frames' origin.
     P[0]->Move(0, 0);
     P[1]->Move(0, 0);
 
-    // 4, 5. Two equal viewports side by side.
+    // Two equal viewports side by side.
     const int clientWidth = client_->width();
     const int clientHeight = client_->height();
-    const int w = (clientWidth - 24) / 2;
+    const int w = (clientWidth - 3 * ViewportMargin) / 2;
     SetWidth(Pic_Base[0], w);
     SetWidth(Pic_Base[1], w);
-    SetLeft(Pic_Base[1], w + 16);
+    SetLeft(Pic_Base[1], ViewportMargin + w + ViewportMargin);
 
-    // 6. Frame heights, and each frame's bars and corner filler along its inner edges.
+    // Frame heights, and each frame's bars and corner filler along its inner edges.
     for (int i = 0; i < 2; ++i) {
-        SetHeight(Pic_Base[i], clientHeight - 80);
+        SetHeight(Pic_Base[i], clientHeight - ViewportTop - ViewportBottomMargin);
         const int frameWidth = Pic_Base[i]->width();
         const int frameHeight = Pic_Base[i]->height();
-        MoveSize(VScrollbar[i].Host, frameWidth - 20, 0, 16, frameHeight - 20);
-        MoveSize(HScrollbar[i].Host, 0, frameHeight - 20, frameWidth - 20, 16);
-        MoveSize(Cmd_D[i], frameWidth - 20, frameHeight - 20, 16, 16);
+        MoveSize(VScrollbar[i].Host, frameWidth - BarInset, 0, BarThickness, frameHeight - BarInset);
+        MoveSize(HScrollbar[i].Host, 0, frameHeight - BarInset, frameWidth - BarInset, BarThickness);
+        MoveSize(Cmd_D[i], frameWidth - BarInset, frameHeight - BarInset, BarThickness, BarThickness);
         VScrollbar[i].Host->setVisible(false);
         HScrollbar[i].Host->setVisible(false);
         Cmd_D[i]->setVisible(false);
     }
 
-    // 7, 8. The effect index, clamped by its scroll bar.
+    // The effect index, clamped by its scroll bar, and its label.
     hsDif->SetValue(Quillmarrow_B::DifValue);
     lblDif->setText(QString::number(hsDif->Value()));
 
-    // 9 to 14. The run strip takes a pane's width; its right-hand controls follow its end.
+    // The run strip takes a pane's width; its right-hand controls follow its end.
     SetWidth(Pic_B, Pic_Base[1]->width());
     SetWidth(Shape, Pic_B->width());
-    SetLeft(lblPercent, cmd_Can.Host->x() + cmd_Can.Host->width() + 4);
-    SetLeft(cmd_End.Host, Shape->width() - 73);
-    SetLeft(cmd_Clear.Host, cmd_End.Host->x() - cmd_Clear.Host->width() - 4);
+    SetLeft(lblPercent, cmd_Can.Host->x() + cmd_Can.Host->width() + StripGap);
+    SetLeft(cmd_End.Host, Shape->width() - EndButtonInset);
+    SetLeft(cmd_Clear.Host, cmd_End.Host->x() - cmd_Clear.Host->width() - StripGap);
     lblPercent->clear();
-    SetWidth(GradientProgressBar1.Host, cmd_Clear.Host->x() - GradientProgressBar1.Host->x() - 4);
+    SetWidth(GradientProgressBar1.Host, cmd_Clear.Host->x() - GradientProgressBar1.Host->x() - StripGap);
 
-    // 15, 16.
+    // No picture yet: both panes hidden and no size shown.
     P[0]->setVisible(false);
     P[1]->setVisible(false);
     lbl_Size_S->clear();

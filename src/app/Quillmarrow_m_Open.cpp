@@ -3,6 +3,7 @@
 #include "Quillmarrow_m.h"
 
 #include "BusyPointer.h"
+#include "OutOfMemory.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
 
@@ -32,6 +33,8 @@ platform::FileDialogRequest OpenRequest() {
 } // namespace
 
 void Quillmarrow_m::F_Open_Click() {
+    if (work_.DeferWhileBusy([this] { F_Open_Click(); }))
+        return;
     const std::optional<std::string> chosen = Dialogs().AskOpenFile(this, OpenRequest());
     if (!chosen || chosen->empty())
         return;
@@ -39,13 +42,24 @@ void Quillmarrow_m::F_Open_Click() {
 }
 
 bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
+    // A drop or the command line may ask while other work runs: the open comes after it.
+    if (work_.DeferWhileBusy([this, path] { OpenPictureFile(path); }))
+        return false;
     BusyPointer busy;
-    // The picture is decoded before anything changes: a file that cannot be opened leaves
-    // the panes, an unsaved result and the controls as they were.
-    platform::PictureResult picture = platform::LoadPicture(path, platform::White);
-    if (!picture.Ok()) {
+    // The picture is decoded before anything changes, on a worker thread while the window
+    // paints: a file that cannot be opened leaves the panes, an unsaved result and the
+    // controls as they were.
+    platform::PictureResult picture;
+    const bool outOfMemory = RanOutOfMemory([&] {
+        picture = work_.Run([load = options_.LoadPicture, path] {
+            return load ? load(path) : platform::LoadPicture(path, platform::White);
+        });
+    });
+    if (outOfMemory || !picture.Ok()) {
         busy.End();
-        ReportFailure("ﾌｧｲﾙを開く", path, "The picture could not be opened: " + picture.Message);
+        ReportFailure("ﾌｧｲﾙを開く", path,
+            "The picture could not be opened: "
+                + (outOfMemory ? NotEnoughMemory("open it") : picture.Message));
         return false;
     }
 
@@ -77,6 +91,8 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     hsDif->SetEnabled(true);
     VS_Stretch->SetValue(100);
     lbl_Stretch->setText("100％");
+    resultHeld_ = running_ ? ResultHeld::Drawing : ResultHeld::Nothing;
+    DescribePanes();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Run control: start, cancel and clear, and the effect-index label.
 #include "Quillmarrow_m.h"
 
+#include "OutOfMemory.h"
+
 #include <QLabel>
 #include <QRadioButton>
 
@@ -11,10 +13,20 @@ void Quillmarrow_m::cmd_Start_Click() {
     // is the window's, and a second run would share it.
     if (running_)
         return;
+    // A press that reaches it while an open, a reduction or a save is at work (an assistive
+    // technology's, not held back as input is) runs once that has ended.
+    if (work_.DeferWhileBusy([this] { cmd_Start_Click(); }))
+        return;
+    if (!MakeResultMemory())
+        return;
     RunState.CancelRequested = false;
     running_ = true;
-    RunPattern(Opt[0]->isChecked());
+    resultHeld_ = ResultHeld::Drawing;
+    DescribePanes();
+    const bool enoughMemory = RunPattern(Opt[0]->isChecked());
     running_ = false;
+    resultHeld_ = ResultHeld::Sketch;
+    DescribePanes();
 
     lblPercent->clear();
     GradientProgressBar1->SetValue(0);
@@ -27,6 +39,11 @@ void Quillmarrow_m::cmd_Start_Click() {
     // user gave the focus to during the run keeps it.
     if (!focusWidget())
         cmd_Start.Host->setFocus(Qt::OtherFocusReason);
+    // A run that ran out of memory on the way has ended as a cancelled one does, keeping what
+    // it drew; the result pane's own memory was made before it started.
+    if (!enoughMemory)
+        ReportFailure("ｽｹｯﾁﾊﾟﾀｰﾝ", lbl_File->text().toStdString(),
+            "The picture could not be sketched: " + NotEnoughMemory("finish the sketch"));
 }
 
 void Quillmarrow_m::cmd_Can_Click() {
@@ -36,6 +53,8 @@ void Quillmarrow_m::cmd_Can_Click() {
 void Quillmarrow_m::cmd_Clear_Click() {
     P[1]->Cls();
     P[1]->RemovePicture();
+    resultHeld_ = running_ ? ResultHeld::Drawing : ResultHeld::Nothing;
+    DescribePanes();
 }
 
 void Quillmarrow_m::hsDif_Change() {

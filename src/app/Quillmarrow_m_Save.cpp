@@ -2,10 +2,20 @@
 #include "Quillmarrow_m.h"
 
 #include "BusyPointer.h"
+#include "OutOfMemory.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
 
+#include <cerrno>
+
 namespace app {
+
+std::string Quillmarrow_m::SaveMemoryMessage(const PaneSnapshot& result) {
+    // A result without memory of its own was to be made whole for the writer.
+    return NotEnoughMemory("save it",
+        result.HoldsMemory() ? std::nullopt
+                             : std::optional<std::uint64_t>(PictureBytes(result.Width(), result.Height())));
+}
 
 platform::FileDialogRequest Quillmarrow_m::SaveRequest(bool jpeg) {
     platform::FileDialogRequest request;
@@ -31,27 +41,49 @@ std::optional<std::string> Quillmarrow_m::AskSavePath(bool jpeg) {
     return chosen;
 }
 
-std::optional<std::string> Quillmarrow_m::WriteResultBmp(const std::string& path) {
-    if (P[1]->ScaleWidth() <= 0 || P[1]->ScaleHeight() <= 0)
-        return std::string("The result is empty (0 pixels), and a bitmap cannot hold it.");
-    const platform::FileResult written = options_.WriteBmp ? options_.WriteBmp(path, P[1]->Image())
-                                                           : platform::WriteBmp24(path, P[1]->Image());
-    if (!written.Ok)
-        return written.Message;
-    return std::nullopt;
+Quillmarrow_m::BitmapWriter Quillmarrow_m::ResultBitmapWriter() const {
+    if (options_.WriteBmp)
+        return options_.WriteBmp;
+    return [](const std::string& path, const platform::Surface& picture) {
+        return platform::WriteBmp24(path, picture);
+    };
+}
+
+platform::FileResult Quillmarrow_m::WriteBitmap(const BitmapWriter& write,
+    const std::function<void(std::uint64_t)>& beforeAllocation, const std::string& path,
+    PaneSnapshot& result) {
+    if (result.Width() <= 0 || result.Height() <= 0)
+        return { false, 0, "The result is empty (0 pixels), and a bitmap cannot hold it." };
+    if (!result.HoldsMemory() && beforeAllocation)
+        beforeAllocation(PictureBytes(result.Width(), result.Height()));
+    return write(path, result.Pixels());
+}
+
+platform::FileResult Quillmarrow_m::WriteResultBmp(const std::string& path) {
+    PaneSnapshot result = P[1]->Snapshot();
+    const std::string noMemory = SaveMemoryMessage(result);
+    platform::FileResult written;
+    if (RanOutOfMemory([&] {
+            written = work_.Run([write = ResultBitmapWriter(), check = options_.BeforePictureAllocation, path,
+                                    &result] { return WriteBitmap(write, check, path, result); });
+        }))
+        return { false, ENOMEM, noMemory };
+    return written;
 }
 
 void Quillmarrow_m::F_Save_BMP_Click() {
+    if (work_.DeferWhileBusy([this] { F_Save_BMP_Click(); }))
+        return;
     const std::optional<std::string> path = AskSavePath(false);
     if (!path)
         return;
-    std::optional<std::string> failure;
+    platform::FileResult written;
     {
         BusyPointer busy;
-        failure = WriteResultBmp(*path);
+        written = WriteResultBmp(*path);
     }
-    if (failure)
-        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, "The file could not be saved: " + *failure);
+    if (!written.Ok)
+        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, "The file could not be saved: " + written.Message);
 }
 
 } // namespace app

@@ -4,38 +4,68 @@
 
 #include "BusyPointer.h"
 #include "ConverterLibrary.h"
+#include "JpegEncoder.h"
+#include "OutOfMemory.h"
 #include "PictureFile.h"
 #include "StandardConverter.h"
 #include "TemporaryFile.h"
 
+#include <cerrno>
+
 namespace app {
 
+namespace {
+
+// failure, its reason led by what could not be done.
+platform::FileResult Failed(platform::FileResult failure, const std::string& lead) {
+    failure.Message = lead + failure.Message;
+    return failure;
+}
+
+} // namespace
+
 void Quillmarrow_m::F_Save_JPG_Click() {
+    if (work_.DeferWhileBusy([this] { F_Save_JPG_Click(); }))
+        return;
     const std::optional<std::string> path = AskSavePath(true);
     if (!path)
         return;
-    if (auto failure = WriteResultJpeg(*path))
-        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, *failure);
+    const platform::FileResult written = WriteResultJpeg(*path);
+    if (!written.Ok)
+        ReportFailure("ﾌｧｲﾙ名を付けて保存", *path, written.Message);
 }
 
-std::optional<std::string> Quillmarrow_m::WriteResultJpeg(const std::string& path) {
+platform::FileResult Quillmarrow_m::WriteResultJpeg(const std::string& path) {
     BusyPointer busy;
-    // A new file of our own in the temporary folder, never a fixed name beside the program:
-    // a user's file is never overwritten or removed, and a read-only program folder works.
-    // It is removed when `temporary` goes, whichever way this returns; a logout's SIGTERM
-    // (or a Ctrl-C, a hang-up) in the middle removes it too, through the handlers main()
-    // installs.
-    platform::TemporaryFile temporary(".bmp");
-    if (!temporary.Ok())
-        return "No temporary file could be made: " + temporary.Result().Message;
-    if (auto failure = WriteResultBmp(temporary.Path()))
-        return "The file could not be saved: " + *failure;
-    platform::ConverterLibrary& converter = options_.Converter ? *options_.Converter : StandardConverter();
-    const platform::ConverterLibrary::Result converted
-        = converter.Convert(temporary.Path(), path, -1, 90, -1);
-    if (!converted.Ok)
-        return "The JPEG file could not be written: " + converted.Message;
-    return std::nullopt;
+    platform::ConverterLibrary* converter = options_.Converter ? options_.Converter : &StandardConverter();
+    PaneSnapshot result = P[1]->Snapshot();
+    const std::string noMemory = "The file could not be saved: " + SaveMemoryMessage(result);
+    platform::FileResult written;
+    const bool outOfMemory = RanOutOfMemory([&] {
+        written = work_.Run([write = ResultBitmapWriter(), check = options_.BeforePictureAllocation,
+                                converter, path, &result]() -> platform::FileResult {
+            // A new file of our own in the temporary folder, never a fixed name beside the
+            // program: a user's file is never overwritten or removed, and a read-only program
+            // folder works. It is removed when `temporary` goes, whichever way this ends; a
+            // logout's SIGTERM (or a Ctrl-C, a hang-up) in the middle removes it too, through
+            // the handlers main() installs.
+            platform::TemporaryFile temporary(".bmp");
+            if (!temporary.Ok())
+                return Failed(temporary.Result(), "No temporary file could be made: ");
+            if (const platform::FileResult bitmap = WriteBitmap(write, check, temporary.Path(), result);
+                !bitmap.Ok)
+                return Failed(bitmap, "The file could not be saved: ");
+            const platform::ConverterLibrary::Result converted
+                = converter->Convert(temporary.Path(), path, quilmarrow::DefaultSubsampling,
+                    quilmarrow::DefaultQuality, quilmarrow::DefaultOptimise ? 1 : 0);
+            if (!converted.Ok)
+                return { false, 0, "The JPEG file could not be written: " + converted.Message };
+            return {};
+        });
+    });
+    if (outOfMemory)
+        return { false, ENOMEM, noMemory };
+    return written;
 }
 
 } // namespace app

@@ -22,12 +22,13 @@ int Answer(const app::CommandLine& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version need no display: they are answered before the window's
-    // application connects to one.
+    // --help, --version and every mistake on the command line need no display: they are
+    // answered before the window's application looks for one (and, without one, would end
+    // the program with its own message instead of ours).
     {
         QCoreApplication probe(argc, argv);
-        const app::CommandLine early = app::ParseCommandLine(probe.arguments());
-        if (early.What == app::CommandLine::Action::Print)
+        const app::CommandLine early = app::ParseCommandLine(app::WithoutQtOptions(probe.arguments()));
+        if (early.What != app::CommandLine::Action::Run)
             return Answer(early);
     }
 

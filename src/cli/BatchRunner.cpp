@@ -1,14 +1,17 @@
 #include "BatchRunner.h"
 
+#include "AddressSpace.h"
 #include "InputClash.h"
 #include "MemoryGate.h"
 #include "PictureFootprint.h"
 #include "ProgressLine.h"
 #include "SketchJob.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -97,11 +100,15 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     const int threadsPerJob
         = static_cast<int>(std::max<std::size_t>(1, cores / std::max<std::size_t>(jobs, 1)));
     // By default, half of what is available now: room for the page cache the outputs fill,
-    // and for the rest of the machine.
+    // and for the rest of the machine. Under an address-space limit, half of what is left of
+    // it: each job's threads map stacks and heaps beside what it holds.
     std::optional<std::uint64_t> budget;
-    if (options.Jobs == 0)
+    if (options.Jobs == 0) {
         if (auto available = MemAvailable())
             budget = *available / 2;
+        if (auto left = AddressSpaceLeft())
+            budget = std::min(budget.value_or(*left), *left / 2);
+    }
     MemoryGate gate(budget);
 
     std::atomic<std::size_t> next { 0 };
@@ -114,8 +121,13 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
             if (!clashes[i].empty()) {
                 result = { false, options.Inputs[i], clashes[i] };
             } else {
-                const std::uint64_t footprint
-                    = budget ? JobFootprintOf(options.Inputs[i], options.Settings, options.Kind) : 0;
+                std::uint64_t footprint = 0;
+                try {
+                    if (budget)
+                        footprint = JobFootprintOf(options.Inputs[i], options.Settings, options.Kind);
+                } catch (const std::bad_alloc&) {
+                    footprint = *budget; // no memory even for its header: it runs alone
+                }
                 gate.Acquire(footprint);
                 result = RunSketchJob({ options.Inputs[i], { outputs[i], options.Kind, options.Quality },
                     options.Settings, {}, threadsPerJob });
@@ -132,11 +144,12 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     };
     std::vector<std::thread> threads;
     try {
+        threads.reserve(jobs); // no growing, which could fail with threads already running
         for (std::size_t t = 1; t < jobs; ++t)
             threads.emplace_back(worker);
     } catch (const std::system_error&) {
         // No more threads to be had: those running share the files.
-    }
+    } catch (const std::bad_alloc&) { }
     worker();
     for (auto& thread : threads)
         thread.join();

@@ -1,5 +1,6 @@
 #include "BmpResultWriter.h"
 
+#include "BitRow.h"
 #include "Color.h"
 #include "PictureFile.h"
 #include "WriteAll.h"
@@ -36,9 +37,7 @@ bool BmpResultWriter::Start() {
 bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     const int y = nextRow_++;
     if (!positioned_) {
-        unsigned char* bits = bits_.data() + static_cast<std::size_t>(y) * bitStride_;
-        for (int x = 0; x < width_; ++x)
-            bits[x >> 3] |= colours[x] == platform::White ? static_cast<unsigned char>(0x80u >> (x & 7)) : 0;
+        PackWhiteBits(colours, width_, bits_.data() + static_cast<std::size_t>(y) * bitStride_);
         return true;
     }
     const int first = y / blockRows_ * blockRows_;
@@ -48,9 +47,10 @@ bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     if (y != first + rows - 1)
         return true;
     // The block's bottom row is the one stored first.
-    const long long offset = static_cast<long long>(
-        platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_);
-    if (!platform::WriteAll(fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, offset))
+    const std::uint64_t offset
+        = platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_;
+    if (!platform::WriteAll(
+            fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, static_cast<std::int64_t>(offset)))
         return FailWriting(errno);
     return true;
 }

@@ -1,24 +1,11 @@
 #include "DisplayReduction.h"
 
-#include "Numbers.h"
+#include "ReductionRules.h"
 
 namespace cli {
 
-namespace {
-
-int ReducedSide(int side, int percent) {
-    const double product = platform::RoundHalfEven(static_cast<double>(side) * percent);
-    return static_cast<int>(static_cast<long long>(product) / 100);
-}
-
-} // namespace
-
 platform::Size ReducedSize(int width, int height, int percent) {
-    return { ReducedSide(width, percent), ReducedSide(height, percent) };
-}
-
-int SampledIndex(int index, int reduced, int full) {
-    return static_cast<int>((2LL * index + 1) * full / (2LL * reduced));
+    return { platform::ReducedSide(width, percent), platform::ReducedSide(height, percent) };
 }
 
 platform::Surface ReduceForDisplay(const platform::Surface& full, int percent, platform::Color background) {

@@ -1,19 +1,21 @@
 #include "PngResultWriter.h"
 
-#include "Color.h"
+#include "BitRow.h"
 #include "WriteAll.h"
 
 #include <cerrno>
 #include <csetjmp>
+#include <new>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace cli {
 
 struct PngResultWriter::State {
-    int Fd;
-    int Width;
-    int Height;
+    int Fd = -1;
+    int Width = 0;
+    int Height = 0;
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     std::vector<unsigned char> Row; // one bit per pixel, the first pixel in the top bit
@@ -36,8 +38,18 @@ bool Flush(PngResultWriter::State& s) {
     return true;
 }
 
+// Allocates nothing: an exception must not cross libpng's frames.
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
     auto& s = *static_cast<PngResultWriter::State*>(png_get_io_ptr(png));
+    if (s.Out.size() + length > s.Out.capacity() && !Flush(s))
+        png_error(png, "write failed");
+    if (length > s.Out.capacity()) {
+        if (!platform::WriteAll(s.Fd, data, length)) {
+            s.WriteErrno = errno != 0 ? errno : EIO;
+            png_error(png, "write failed");
+        }
+        return;
+    }
     s.Out.insert(s.Out.end(), data, data + length);
     if (s.Out.size() >= OutBufferBytes && !Flush(s))
         png_error(png, "write failed");
@@ -74,6 +86,7 @@ PngResultWriter::PngResultWriter(int fd, int width, int height)
     state_->Width = width;
     state_->Height = height;
     state_->Row.resize((static_cast<std::size_t>(width) + 7) / 8);
+    state_->Out.reserve(OutBufferBytes);
 }
 
 PngResultWriter::~PngResultWriter() {
@@ -87,9 +100,13 @@ bool PngResultWriter::Start() {
     if (s.Png != nullptr)
         s.Info = png_create_info_struct(s.Png);
     if (s.Png == nullptr || s.Info == nullptr)
-        return Fail("There is not enough memory for the PNG encoder.");
+        throw std::bad_alloc();
     const bool started = Guarded(s, [&] {
         png_set_write_fn(s.Png, &s, WriteData, FlushData);
+        // A sketch's rows are runs of white broken by black marks: deflate's run-length
+        // matching finds what its full search finds there, a little better even, at a small
+        // part of the cost. Unfiltered, as libpng leaves rows of one bit.
+        png_set_compression_strategy(s.Png, Z_RLE);
         png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height), 1,
             PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(s.Png, s.Info);
@@ -99,14 +116,15 @@ bool PngResultWriter::Start() {
 
 bool PngResultWriter::EncoderFailure() {
     const State& s = *state_;
+    // libpng's "Out of memory", and zlib's "insufficient memory" through it.
+    if (s.WriteErrno == 0 && s.Reason.find("memory") != std::string::npos)
+        throw std::bad_alloc();
     return s.WriteErrno != 0 ? FailWriting(s.WriteErrno) : Fail("The PNG encoder failed: " + s.Reason + ".");
 }
 
 bool PngResultWriter::WriteRow(const std::uint32_t* colours) {
     State& s = *state_;
-    std::fill(s.Row.begin(), s.Row.end(), 0);
-    for (int x = 0; x < s.Width; ++x)
-        s.Row[x >> 3] |= colours[x] == platform::White ? static_cast<unsigned char>(0x80u >> (x & 7)) : 0;
+    PackWhiteBits(colours, s.Width, s.Row.data());
     return Guarded(s, [&] { png_write_row(s.Png, s.Row.data()); }) || EncoderFailure();
 }
 

@@ -1,5 +1,6 @@
 #include "ProgressLine.h"
 #include "TerminalText.h"
+#include "WriteAll.h"
 
 #include <algorithm>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int FallbackColumns = 80;
 constexpr int FullBar = 30;
+constexpr const char* EraseLine = "\r\033[K";
 
 int StreamColumns(std::FILE* stream) {
     struct winsize size { };
@@ -33,11 +35,19 @@ ProgressLine::~ProgressLine() {
     Finish();
 }
 
-void ProgressLine::Erase() {
-    if (drawn_) {
-        std::fputs("\r\033[K", stream_);
-        drawn_ = false;
+void ProgressLine::Emit(const std::string& text) {
+    if (text.empty())
+        return;
+    // One write for the whole text: a line is never cut by another process's output or by
+    // the end of this one. What the stream held back goes first.
+    std::fflush(stream_);
+    // A failed write (standard error closed, say) leaves nothing else to tell it to.
+    if (const int fd = fileno(stream_); fd >= 0) {
+        platform::WriteAll(fd, text.data(), text.size());
+        return;
     }
+    std::fwrite(text.data(), 1, text.size(), stream_);
+    std::fflush(stream_);
 }
 
 void ProgressLine::Show(long long done, long long total, const std::string& label) {
@@ -68,31 +78,27 @@ void ProgressLine::Show(long long done, long long total, const std::string& labe
         line += "  " + cut;
     if (line == last_ && drawn_)
         return;
-    std::fputs("\r\033[K", stream_);
-    std::fputs(line.c_str(), stream_);
-    std::fflush(stream_);
+    Emit(EraseLine + line);
     last_ = line;
     drawn_ = true;
 }
 
 void ProgressLine::Print(const std::string& line) {
     std::lock_guard lock(mutex_);
-    Erase();
+    std::string text = drawn_ ? EraseLine : "";
     // On a terminal, a file name in the line is shown as the bar shows it.
-    std::fputs((enabled_ ? PrintableText(line) : line).c_str(), stream_);
-    std::fputc('\n', stream_);
-    std::fflush(stream_);
-    if (enabled_ && !last_.empty()) {
-        std::fputs(last_.c_str(), stream_);
-        std::fflush(stream_);
-        drawn_ = true;
-    }
+    text += (enabled_ ? PrintableText(line) : line) + '\n';
+    drawn_ = enabled_ && !last_.empty();
+    if (drawn_)
+        text += last_;
+    Emit(text);
 }
 
 void ProgressLine::Finish() {
     std::lock_guard lock(mutex_);
-    Erase();
-    std::fflush(stream_);
+    if (drawn_)
+        Emit(EraseLine);
+    drawn_ = false;
     last_.clear();
 }
 

@@ -1,5 +1,6 @@
 // A one-line progress bar on standard error, drawn only when standard error is a terminal.
-// Thread-safe; failure lines printed through it do not collide with the bar. The line never
+// Thread-safe; failure lines printed through it do not collide with the bar, and each draw or
+// line reaches the stream in one write, never in pieces among other output. The line never
 // reaches the terminal's last column, so it never wraps and the next draw covers it whole.
 #pragma once
 
@@ -33,7 +34,7 @@ public:
     void Finish();
 
 private:
-    void Erase();
+    void Emit(const std::string& text);
 
     bool enabled_;
     std::FILE* stream_;

@@ -1,6 +1,7 @@
 // Writing a sketch result row by row, top row first, as a BMP, PNG or JPEG file: the same
 // bytes whether the rows come from a picture sketched whole or from one sketched while it is
-// decoded. A result holds only black and white.
+// decoded. A result holds only black and white. A writer that runs out of memory throws
+// std::bad_alloc, as the rest of a job does.
 #pragma once
 
 #include "CliOptions.h"

@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "DisplayReduction.h"
+#include "ReductionRules.h"
 #include "SketchRows.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ RowSketcher::RowSketcher(int width, int height, const SketchSettings& settings, 
     , result_(ReducedSize(width, height, settings.Reduce)) {
     columns_.resize(static_cast<std::size_t>(std::max(result_.Width, 0)));
     for (int i = 0; i < result_.Width; ++i)
-        columns_[i] = SampledIndex(i, result_.Width, width);
+        columns_[i] = platform::SampledIndex(i, result_.Width, width);
     colours_.resize(columns_.size());
     for (auto& levels : levels_)
         levels.resize(columns_.size());
@@ -25,7 +26,7 @@ RowSketcher::RowSketcher(int width, int height, const SketchSettings& settings, 
 bool RowSketcher::Push(const std::uint32_t* row) {
     const int y = sourceRow_++;
     if (resultRow_ >= result_.Height || result_.Width == 0
-        || y != SampledIndex(resultRow_, result_.Height, height_))
+        || y != platform::SampledIndex(resultRow_, result_.Height, height_))
         return true;
     const int at = resultRow_++;
     const int slot = held_ == 0 ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "InputData.h"
 #include "OutputTarget.h"
 #include "PictureFile.h"
+#include "PictureFootprint.h"
 #include "PictureStream.h"
 #include "ResultWriter.h"
 #include "RowSketcher.h"
@@ -12,6 +13,7 @@
 #include "StreamedSketch.h"
 #include "SurfaceSketchServices.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -105,7 +107,11 @@ std::string FileLabel(const std::string& path, bool isOutput) {
     return path;
 }
 
-JobResult RunSketchJob(const JobRequest& request) {
+namespace {
+
+// The job, but for running out of memory. footprint: set for standard input, whose bytes
+// cannot be read again, to the job's estimated footprint.
+JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footprint) {
     const std::string inputName = FileLabel(request.Input, false);
     const std::string outputName = FileLabel(request.Output.Path, true);
     const platform::PictureLimits limits = platform::CurrentPictureLimits();
@@ -118,6 +124,10 @@ JobResult RunSketchJob(const JobRequest& request) {
         input = ReadInput(request.Input);
         if (!input.Ok())
             return Failure(inputName, input.Message, SketchRoute::WholePicture);
+        const auto size = static_cast<std::size_t>(input.Bytes.size());
+        footprint = JobFootprint(ReadPictureHeader(std::string(input.Bytes.constData(),
+                                     std::min(size, platform::PictureStream::HeadBytes))),
+            size, request.Settings, request.Output.Kind);
         stream.emplace(platform::PictureStream::FromMemory(
             reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
             static_cast<std::size_t>(input.Bytes.size())));
@@ -162,6 +172,23 @@ JobResult RunSketchJob(const JobRequest& request) {
     if (!picture.Ok())
         return Failure(inputName, picture.Message, SketchRoute::WholePicture);
     return WholePicture(std::move(picture.Image), request);
+}
+
+} // namespace
+
+JobResult RunSketchJob(const JobRequest& request) {
+    std::optional<std::uint64_t> footprint;
+    try {
+        return RunJob(request, footprint);
+    } catch (const std::bad_alloc&) {
+        // Everything the job held is given back by now, so the estimate has room to be made.
+        try {
+            if (!footprint)
+                footprint = JobFootprintOf(request.Input, request.Settings, request.Output.Kind);
+        } catch (const std::bad_alloc&) { }
+        return Failure(FileLabel(request.Input, false), platform::OutOfMemoryMessage(footprint),
+            SketchRoute::WholePicture);
+    }
 }
 
 } // namespace cli

@@ -47,7 +47,8 @@ struct JobResult {
 };
 
 // Runs one job. A failure never leaves a partial file at the output path, and an existing
-// file there stays as it was.
+// file there stays as it was. A job that runs out of memory fails with "There is not enough
+// memory to open it (it needs about N MB).", N being its estimated footprint.
 JobResult RunSketchJob(const JobRequest& request);
 
 // The name a failure line gives a file: "standard input" or "standard output" for "-".

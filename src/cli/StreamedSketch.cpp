@@ -1,6 +1,7 @@
 #include "StreamedSketch.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -109,11 +110,19 @@ StreamOutcome SketchWhileDecoding(
         }
         ring.Sketched();
     };
+    // What the worker threw (out of memory, say), thrown again on this thread once it is joined.
+    std::exception_ptr workerFailure;
     auto work = [&] {
-        while (BandRing::Band* band = ring.Full())
-            sketchBand(*band);
-        if (written && ring.Complete())
-            written = sketcher.Finish();
+        try {
+            while (BandRing::Band* band = ring.Full())
+                sketchBand(*band);
+            if (written && ring.Complete())
+                written = sketcher.Finish();
+        } catch (...) {
+            workerFailure = std::current_exception();
+            written = false;
+            ring.Stop();
+        }
     };
     std::thread worker;
     try {
@@ -125,6 +134,17 @@ StreamOutcome SketchWhileDecoding(
     bool decoded = true;
     bool stopped = false;
     int lastPercent = -1;
+    // Whatever leaves this frame, the worker ends first: it uses the ring and the sketcher.
+    struct JoinWorker {
+        BandRing& Ring;
+        std::thread& Worker;
+        ~JoinWorker() {
+            if (Worker.joinable()) {
+                Ring.Close(false);
+                Worker.join();
+            }
+        }
+    } joinOnFailure { ring, worker };
     for (;;) {
         BandRing::Band* band = ring.Empty();
         if (band == nullptr) {
@@ -150,6 +170,8 @@ StreamOutcome SketchWhileDecoding(
         worker.join();
     else
         work();
+    if (workerFailure)
+        std::rethrow_exception(workerFailure);
 
     if (!decoded)
         return { StreamOutcome::Failure::Decoding, reader.Message() };

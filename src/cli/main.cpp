@@ -1,11 +1,13 @@
 // quillmarrow-sketch: Quillmarrow's sketch without the window.
+#include "AddressSpace.h"
 #include "BatchRunner.h"
 #include "CliOptions.h"
+#include "QtMessages.h"
+#include "QtWorkerPool.h"
 #include "SignalCleanup.h"
 
-#include <QLoggingCategory>
-
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -30,7 +32,15 @@ int main(int argc, char** argv) {
     platform::RemoveRegisteredFilesOnSignal();
     // Qt's picture readers find their plugins without an application object, which would only
     // add to the start-up. Their own warnings about damaged files would repeat what the failure
-    // line says.
-    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
-    return cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);
+    // line says, and split it from the next one.
+    cli::SilenceQtMessages();
+    cli::FitHeapToAddressSpace();
+    const bool poolWhole = cli::StartQtWorkerThread();
+    const int status = cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);
+    if (!poolWhole) {
+        // Qt's pool would wait, on the way out, for the threads it could not start.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

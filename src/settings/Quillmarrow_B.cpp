@@ -117,7 +117,7 @@ std::string ProgramFolder() {
 
 std::string LocateSettingsFile(
     const std::string& programFolder, const char* xdgConfigHome, const char* home) {
-    const std::string portable = platform::JoinPath(programFolder, SettingsFileName);
+    std::string portable = platform::JoinPath(programFolder, SettingsFileName);
     std::error_code ec;
     if (!programFolder.empty() && std::filesystem::is_regular_file(portable, ec))
         return portable;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -82,11 +83,12 @@ template <typename Band> void ForEachBand(SketchServices& services, int rows, in
     };
     std::vector<std::thread> helpers;
     try {
+        helpers.reserve(threads); // no growing, which could fail with helpers already running
         for (int t = 1; t < threads; ++t)
             helpers.emplace_back(work, false);
     } catch (const std::system_error&) {
         // No more threads to be had: those running and this one share the bands.
-    }
+    } catch (const std::bad_alloc&) { }
     work(true);
     for (auto& helper : helpers)
         helper.join();
@@ -128,14 +130,14 @@ bool Pattern1Uninterrupted(SketchServices& services, SketchRunState& state, int 
     if (width > 0) {
         state.X = static_cast<std::int16_t>(width - 1);
         state.Y = static_cast<std::int16_t>(std::max(0, height - 1));
-        state.A = height >= 2 ? LevelAt(source, width - 1, height - 2) : 0;
-        state.B = height >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
+        state.A = static_cast<std::int16_t>(height >= 2 ? LevelAt(source, width - 1, height - 2) : 0);
+        state.B = static_cast<std::int16_t>(height >= 2 ? LevelAt(source, width - 1, height - 1) : 0);
     }
     if (height > 0) {
         state.Y = static_cast<std::int16_t>(height - 1);
         state.X = static_cast<std::int16_t>(std::max(0, width - 1));
-        state.A = width >= 2 ? LevelAt(source, width - 2, height - 1) : 0;
-        state.B = width >= 2 ? LevelAt(source, width - 1, height - 1) : 0;
+        state.A = static_cast<std::int16_t>(width >= 2 ? LevelAt(source, width - 2, height - 1) : 0);
+        state.B = static_cast<std::int16_t>(width >= 2 ? LevelAt(source, width - 1, height - 1) : 0);
     }
 
     // Each band's last row is compared with the row below the band, which the next band may

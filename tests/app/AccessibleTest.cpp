@@ -1,15 +1,22 @@
-// The self-drawn controls as screen readers see them through Qt's accessibility layer (which
-// AT-SPI reads): buttons, scroll bars and the progress bar with their names, states, values
-// and actions; setting a value or pressing acts as the keyboard or a click does; changes are
-// announced.
+// The window as screen readers see it through Qt's accessibility layer (which AT-SPI reads):
+// the self-drawn buttons, scroll bars and progress bar with their names, states, values and
+// actions, setting a value or pressing acting as the keyboard or a click does, changes
+// announced; the panes as images that say which picture is open and whether a result is
+// there; and nothing the user cannot see.
 #include "AppFixture.h"
 
+#include "FormWidgets.h"
 #include "QtAccessibleControl.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace apptest {
 namespace {
@@ -121,6 +128,77 @@ TEST_F(Accessible, TheProgressBarShowsItsValueOnly) {
     bar->valueInterface()->setCurrentValue(7);
     EXPECT_EQ(w.GradientProgressBar1->Value(), 42);
     EXPECT_EQ(ValuesAnnouncedFor(w.GradientProgressBar1.Host), (std::vector<QVariant> { 42 }));
+}
+
+// Every accessible object under the window, depth first.
+void Walk(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& seen) {
+    seen.push_back(iface);
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* child = iface->child(i)) {
+            EXPECT_EQ(iface->indexOfChild(child), i);
+            Walk(child, seen);
+        }
+}
+
+TEST_F(Accessible, ThePanesAreImagesThatSayWhichPictureIsOpenAndWhetherAResultIsThere) {
+    app::Quillmarrow_m& w = MakeWindow();
+    QAccessibleInterface* source = Of(w.P[0]);
+    QAccessibleInterface* result = Of(w.P[1]);
+    EXPECT_EQ(source->role(), QAccessible::Graphic);
+    EXPECT_EQ(result->role(), QAccessible::Graphic);
+    EXPECT_EQ(source->text(QAccessible::Name), "元画像");
+    EXPECT_EQ(source->text(QAccessible::Description), "画像なし");
+
+    const std::string path = TestData("astronaut-64.jpg");
+    Open(path);
+    EXPECT_EQ(source->text(QAccessible::Name), "元画像：astronaut-64.jpg");
+    EXPECT_EQ(source->text(QAccessible::Description), QString::fromStdString(path) + "、64 × 64 ピクセル");
+    EXPECT_EQ(result->text(QAccessible::Name), "変換結果");
+    EXPECT_EQ(result->text(QAccessible::Description), "変換結果なし");
+
+    QString duringRun;
+    w.YieldHook = [&] { duringRun = result->text(QAccessible::Description); };
+    w.cmd_Start_Click();
+    EXPECT_EQ(duringRun, "変換中");
+    EXPECT_EQ(result->text(QAccessible::Description), "変換結果あり、64 × 64 ピクセル");
+    w.cmd_Clear_Click();
+    EXPECT_EQ(result->text(QAccessible::Description), "変換結果なし");
+
+    w.cmd_Start_Click();
+    w.VS_Stretch->SetValue(50);
+    w.cmd_Stretch_Click();
+    EXPECT_EQ(source->text(QAccessible::Description),
+        QString::fromStdString(path) + "、64 × 64 ピクセル（縮小表示 32 × 32 ピクセル）");
+    EXPECT_EQ(result->text(QAccessible::Description), "変換結果なし") << "the reduction cleared it";
+}
+
+TEST_F(Accessible, WhatTheUserCannotSeeIsNotInTheTreeAndNothingShownIsUnnamed) {
+    app::Quillmarrow_m& w = MakeWindow();
+    w.show();
+    Open(TestData("coffee-30x20.gif"));
+    std::vector<QAccessibleInterface*> seen;
+    Walk(Of(&w), seen);
+    auto inTree = [&](QObject* object) {
+        return std::any_of(
+            seen.begin(), seen.end(), [object](QAccessibleInterface* i) { return i->object() == object; });
+    };
+    for (QWidget* unseen : std::initializer_list<QWidget*> {
+             w.Pic_Orgn, w.lbl_File, w.Image1, w.Image2, w.Cmd_D[0], w.Cmd_D[1] }) {
+        SCOPED_TRACE(unseen->objectName().toStdString());
+        EXPECT_FALSE(inTree(unseen));
+    }
+    for (QWidget* shown : std::initializer_list<QWidget*> {
+             w.P[0], w.P[1], w.cmd_Start.Host, w.hsDif.Host, w.lbl_Size_S, w.Pic_Base[1] }) {
+        SCOPED_TRACE(shown->objectName().toStdString());
+        EXPECT_TRUE(inTree(shown));
+    }
+    for (QAccessibleInterface* iface : seen) {
+        const QAccessible::Role role = iface->role();
+        const bool announced
+            = role == QAccessible::Button || role == QAccessible::Graphic || role == QAccessible::ScrollBar;
+        EXPECT_FALSE(announced && iface->text(QAccessible::Name).isEmpty())
+            << iface->object()->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -101,6 +101,8 @@ protected:
         options.EndProgram = [this] { ++endCalls_; };
         options.Converter = converter_;
         options.WriteBmp = writeBmp_;
+        options.LoadPicture = loadPicture_;
+        options.BeforePictureAllocation = beforePictureAllocation_;
         window_ = std::make_unique<app::Quillmarrow_m>(std::move(options));
         window_->Form_Load();
         return *window_;
@@ -118,6 +120,10 @@ protected:
     ScriptedDialogs dialogs_;
     std::unique_ptr<app::Quillmarrow_m> window_;
     platform::ConverterLibrary* converter_ = nullptr;
+    // The window's picture reader; empty: the platform's.
+    std::function<platform::PictureResult(const std::string&)> loadPicture_;
+    // Called before the window makes a whole picture's memory; empty: nothing.
+    std::function<void(std::uint64_t)> beforePictureAllocation_;
     // The window's bitmap writer; empty: the platform's.
     std::function<platform::FileResult(const std::string&, const platform::Surface&)> writeBmp_;
     int endCalls_ = 0;

@@ -5,6 +5,7 @@
 
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
+#include "PngChunks.h"
 #include "SkippedPixelFixtures.h"
 
 #include <QDir>
@@ -162,6 +163,12 @@ protected:
         options.SettingsFile = settingsFile_;
         options.EndProgram = [] {};
         options.Converter = converter_;
+        options.LoadPicture = loadPicture_;
+        options.WriteBmp = writeBmp_;
+        options.BeforePictureAllocation = [this](std::uint64_t) {
+            if (failAllocations_)
+                throw std::bad_alloc();
+        };
         window_ = std::make_unique<app::Quillmarrow_m>(std::move(options));
         window_->Form_Load();
         return *window_;
@@ -184,7 +191,11 @@ protected:
     Snapshot Take() {
         Snapshot s;
         s.Source = Checksum(W().P[0]->Image());
-        s.Result = Checksum(W().P[1]->Image());
+        // Read without making the result pane's memory, which would change what is tried.
+        app::PicturePane& result = *W().P[1];
+        s.Result = result.HoldsMemory()
+            ? Checksum(result.Image())
+            : Checksum(Background(result.ScaleWidth(), result.ScaleHeight(), result.ImageBackground()));
         s.Original = Checksum(W().Pic_Orgn->Image());
         s.ResultShown = W().P[1]->HasPicture();
         s.FileLabel = W().lbl_File->text().toStdString();
@@ -220,7 +231,15 @@ protected:
         return QDir(QString::fromStdString(row_ + "/tmp")).entryList(QDir::Files);
     }
 
+    static platform::Surface Background(int width, int height, platform::Color colour) {
+        platform::Surface surface;
+        surface.Resize(width, height, colour);
+        return surface;
+    }
+
     HookedDialogs dialogs;
+    // Every whole picture's memory the window makes fails while this is set.
+    bool failAllocations_ = false;
     std::string row_;
     std::string settingsFile_;
     std::optional<std::string> oldTmp_;
@@ -346,6 +365,65 @@ std::string Bmp64Bit(const std::string& folder) {
     return WriteFile(folder + "/64-bit.bmp", bytes);
 }
 
+// The PNG fixture with its IDAT chunk's data cut in half.
+std::string TruncatedPng(const std::string& folder) {
+    const std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
+    const std::size_t idat = testpng::FindChunk(bytes, "IDAT");
+    return WriteFile(folder + "/truncated.png", bytes.substr(0, idat + 8 + testpng::Be32(bytes, idat) / 2));
+}
+
+std::string PngWithBadIdatCrc(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
+    const std::size_t idat = testpng::FindChunk(bytes, "IDAT");
+    bytes[idat + 8 + testpng::Be32(bytes, idat)] ^= 0x5A;
+    return WriteFile(folder + "/bad-crc.png", bytes);
+}
+
+std::string HugePng(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
+    testpng::PutBe32(bytes, 16, 60000);
+    testpng::PutBe32(bytes, 20, 60000);
+    testpng::MendCrc(bytes, 8);
+    return WriteFile(folder + "/huge.png", bytes);
+}
+
+// A little-endian TIFF of 8-bit grey samples in one uncompressed strip, its directory first;
+// the strip holds dataBytes of the width * height it claims. sampleFormat 3: floating point.
+std::string GreyTiff(std::uint32_t width, std::uint32_t height, std::size_t dataBytes, unsigned bits = 8,
+    unsigned sampleFormat = 1) {
+    const unsigned entries = 10;
+    const std::uint32_t data = 8 + 2 + 12 * entries + 4;
+    std::string bytes("II*\0", 4);
+    bytes.resize(data, '\0');
+    Put32(bytes, 4, 8);
+    Put16(bytes, 8, entries);
+    const std::uint32_t fields[entries][3] = {
+        { 256, 4, width }, // ImageWidth, LONG
+        { 257, 4, height }, // ImageLength
+        { 258, 3, bits }, // BitsPerSample, SHORT
+        { 259, 3, 1 }, // Compression: none
+        { 262, 3, 1 }, // PhotometricInterpretation: min-is-black
+        { 273, 4, data }, // StripOffsets
+        { 277, 3, 1 }, // SamplesPerPixel
+        { 278, 4, height }, // RowsPerStrip
+        { 279, 4, width * height * (bits / 8) }, // StripByteCounts
+        { 339, 3, sampleFormat }, // SampleFormat
+    };
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = 10 + 12 * i;
+        Put16(bytes, entry, fields[i][0]);
+        Put16(bytes, entry + 2, fields[i][1]);
+        Put32(bytes, entry + 4, 1);
+        if (fields[i][1] == 3)
+            Put16(bytes, entry + 8, fields[i][2]);
+        else
+            Put32(bytes, entry + 8, fields[i][2]);
+    }
+    for (std::size_t i = 0; i < dataBytes; ++i)
+        bytes += static_cast<char>(i * 7);
+    return bytes;
+}
+
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
@@ -359,11 +437,22 @@ const OpenRow OpenRows[] = {
     { "BMP header cut short", BmpHeaderCutShort, false,
         "The BMP file is incomplete: its header ends early." },
     { "GIF with no frames", GifWithoutFrames, false, "The GIF file holds no complete picture." },
-    { "PNG renamed .jpg", [](const std::string&) { return PictureData("png-named.jpg"); }, false,
-        "It is a PNG file, which cannot be opened." },
+    { "truncated PNG", TruncatedPng, false, "The PNG file is incomplete or damaged: its data ends early." },
+    { "PNG whose image data fails its checksum", PngWithBadIdatCrc, false,
+        "The PNG file is damaged: IDAT: CRC error." },
+    { "PNG header claiming 60000 x 60000", HugePng, false, TooLargeReason.c_str() },
     { "BMP header claiming 60000 x 60000", HugeBmp, false, TooLargeReason.c_str() },
     { "JPEG header claiming 60000 x 60000", HugeJpeg, false, TooLargeReason.c_str() },
     { "GIF screen claiming 60000 x 60000", HugeGif, false, TooLargeReason.c_str() },
+    { "TIFF cut short in its strip",
+        [](const std::string& f) { return WriteFile(f + "/cut.tif", GreyTiff(40, 30, 600)); }, false,
+        "The TIFF file is incomplete or damaged: its data ends early." },
+    { "TIFF header claiming 60000 x 60000",
+        [](const std::string& f) { return WriteFile(f + "/huge.tif", GreyTiff(60000, 60000, 16)); }, false,
+        TooLargeReason.c_str() },
+    { "TIFF of floating-point samples",
+        [](const std::string& f) { return WriteFile(f + "/float.tif", GreyTiff(4, 3, 24, 16, 3)); }, false,
+        "The TIFF file's picture cannot be shown: its samples are floating-point numbers." },
     { "BMP header claiming 30000 x 4000 without its rows", ManyPixelsBmp, false,
         "The BMP file is incomplete: its picture data ends early." },
     { "icon whose bitmap claims 60000 x 60000", HugeIcon, false, TooLargeReason.c_str() },
@@ -405,13 +494,13 @@ TEST_F(BadInput, OpeningExplainsNamesTheFileAndLosesNothing) {
 
         ASSERT_EQ(dialogs.Errors.size(), 1u);
         const std::string& shown = dialogs.Errors[0];
+        SCOPED_TRACE("shown: " + shown);
         const std::string lead = OpenTitle + "\n" + path + "\n\nThe picture could not be opened: ";
         EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
         if (*row.Reason)
             EXPECT_EQ(shown.substr(std::min(lead.size(), shown.size())), row.Reason);
         else
             EXPECT_GT(shown.size(), lead.size() + 10) << "a reason is given";
-        std::cout << "[ row ] " << row.Name << ": " << shown.substr(OpenTitle.size() + 1) << "\n";
         // A refusal decodes nothing: no surface the size of the claim is ever allocated.
         EXPECT_LT(rssGrowth, 200L * 1024) << "peak RSS grew by " << rssGrowth << " kB";
 
@@ -419,6 +508,18 @@ TEST_F(BadInput, OpeningExplainsNamesTheFileAndLosesNothing) {
         EXPECT_EQ(Quillmarrow_B::ImgPath, std::string(QUILLMARROW_TEST_DATA) + "/app");
         ExpectSettingsAfterUnload(std::string(QUILLMARROW_TEST_DATA) + "/app", 25, row_);
     }
+}
+
+// A PNG named .jpg opens as the PNG it is: the kind comes from the content.
+TEST_F(BadInput, PngNamedJpgOpensAsPng) {
+    BeginRow("png-named");
+    WriteWholeFile(settingsFile_, GoodSettings());
+    Start();
+    OpenPath(PictureData("png-named.jpg"));
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
+    ASSERT_EQ(W().P[0]->Image().Width(), 6);
+    ASSERT_EQ(W().P[0]->Image().Height(), 5);
+    EXPECT_EQ(W().P[0]->Point(3, 2), platform::Rgb(10, 200, 10));
 }
 
 // ---- Saving where the file cannot go -------------------------------------------------------
@@ -512,6 +613,7 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
 
         ASSERT_EQ(dialogs.Errors.size(), 1u) << "a failed save says so";
         const std::string& shown = dialogs.Errors[0];
+        SCOPED_TRACE("made unwritable by " + how + "; shown: " + shown);
         const std::string lead = SaveTitle + "\n" + path + "\n\n";
         EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
         EXPECT_NE(shown.find("could not", lead.size()), std::string::npos) << shown;
@@ -521,8 +623,6 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
                 "(looked for "
                     + RowPath("lib/libquilmarrow.so") + ").");
         }
-        std::cout << "[ row ] " << row.Name << " (" << how << "): " << shown.substr(SaveTitle.size() + 1)
-                  << "\n";
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << "no partial file is left";
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), filesBefore);
         EXPECT_TRUE(TemporaryLeftovers().isEmpty()) << TemporaryLeftovers().join(",").toStdString();
@@ -542,6 +642,119 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
         converter_ = nullptr;
         ::chmod(folder.c_str(), 0755);
     }
+}
+
+// ---- Work that cannot get its memory -------------------------------------------------------
+
+enum class Work { Open, Reduce, Run, SaveBmp, SaveJpg };
+// Where the memory runs out: in the picture reader, in the bitmap writer, or wherever the
+// window makes a whole picture's memory.
+enum class Shortage { Reader, Writer, Window };
+
+struct MemoryRow {
+    const char* Name;
+    Work What;
+    Shortage Where;
+    // From the window with an unsaved result: a fresh open instead, so that the result pane
+    // holds no memory yet and the work must make it.
+    bool FreshOpen;
+    const char* Title;
+    const char* Reason;
+};
+
+const MemoryRow MemoryRows[] = {
+    { "open", Work::Open, Shortage::Reader, false, "ﾌｧｲﾙを開く",
+        "The picture could not be opened: There is not enough memory to open it." },
+    { "reduction to 50 %", Work::Reduce, Shortage::Window, false, "表示画像の縮小",
+        "The picture could not be reduced: There is not enough memory to reduce it (it needs about 1 MB)." },
+    { "run into the empty result pane", Work::Run, Shortage::Window, true, "ｽｹｯﾁﾊﾟﾀｰﾝ",
+        "The picture could not be sketched: There is not enough memory to sketch it (it needs about 1 MB)." },
+    { "BMP save of the empty result pane", Work::SaveBmp, Shortage::Window, true, "ﾌｧｲﾙ名を付けて保存",
+        "The file could not be saved: There is not enough memory to save it (it needs about 1 MB)." },
+    { "JPEG save of the empty result pane", Work::SaveJpg, Shortage::Window, true, "ﾌｧｲﾙ名を付けて保存",
+        "The file could not be saved: There is not enough memory to save it (it needs about 1 MB)." },
+    { "BMP save whose writer runs out", Work::SaveBmp, Shortage::Writer, false, "ﾌｧｲﾙ名を付けて保存",
+        "The file could not be saved: There is not enough memory to save it." },
+    { "JPEG save whose bitmap writer runs out", Work::SaveJpg, Shortage::Writer, false, "ﾌｧｲﾙ名を付けて保存",
+        "The file could not be saved: There is not enough memory to save it." },
+};
+
+TEST_F(BadInput, WorkWithoutItsMemoryExplainsAndLosesNothing) {
+    const std::string picture = TestData("astronaut-64.jpg");
+    const std::string other = TestData("coffee-30x20.gif");
+    bool readerFails = false;
+    bool writerFails = false;
+    loadPicture_ = [&readerFails](const std::string& path) {
+        if (readerFails)
+            throw std::bad_alloc();
+        return platform::LoadPicture(path);
+    };
+    writeBmp_ = [&writerFails](const std::string& path, const platform::Surface& surface) {
+        if (writerFails)
+            throw std::bad_alloc();
+        return platform::WriteBmp24(path, surface);
+    };
+    // The work, and the file its message names.
+    auto act = [&](Work what) -> std::string {
+        switch (what) {
+        case Work::Open:
+            OpenPath(other);
+            return other;
+        case Work::Reduce:
+            W().VS_Stretch->SetValue(50);
+            W().cmd_Stretch_Click();
+            return picture;
+        case Work::Run:
+            W().cmd_Start_Click();
+            return picture;
+        case Work::SaveBmp:
+            dialogs.Answers.push_back(RowPath("result.bmp"));
+            W().F_Save_BMP_Click();
+            return RowPath("result.bmp");
+        case Work::SaveJpg:
+            dialogs.Answers.push_back(RowPath("result.jpg"));
+            W().F_Save_JPG_Click();
+            return RowPath("result.jpg");
+        }
+        return {};
+    };
+
+    int index = 0;
+    for (const MemoryRow& row : MemoryRows) {
+        SCOPED_TRACE(row.Name);
+        BeginRow("memory" + std::to_string(index++));
+        WriteWholeFile(settingsFile_, GoodSettings());
+        WithUnsavedResult();
+        if (row.FreshOpen) {
+            OpenPath(picture);
+            ASSERT_FALSE(W().P[1]->HoldsMemory());
+        }
+        const bool clearEnabled = W().cmd_Clear->Enabled();
+        const Snapshot before = Take();
+
+        bool& fails = row.Where == Shortage::Reader ? readerFails
+            : row.Where == Shortage::Writer         ? writerFails
+                                                    : failAllocations_;
+        fails = true;
+        const std::string named = act(row.What);
+        fails = false;
+
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_EQ(dialogs.Errors[0], std::string(row.Title) + "\n" + named + "\n\n" + row.Reason);
+        ExpectUnchanged(before);
+        EXPECT_EQ(W().cmd_Clear->Enabled(), clearEnabled);
+        EXPECT_FALSE(W().Running());
+        EXPECT_TRUE(QDir(QString::fromStdString(row_)).entryList({ "result.*" }, QDir::Files).isEmpty())
+            << "no file was written";
+        EXPECT_TRUE(TemporaryLeftovers().isEmpty()) << TemporaryLeftovers().join(",").toStdString();
+        // With the memory back, the same work goes through.
+        dialogs.Errors.clear();
+        act(row.What);
+        EXPECT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
+        window_.reset();
+    }
+    loadPicture_ = nullptr;
+    writeBmp_ = nullptr;
 }
 
 // ---- A settings file that is junk or cannot be written -------------------------------------

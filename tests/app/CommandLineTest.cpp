@@ -1,10 +1,13 @@
 // The command line: [FILE] becomes an absolute path (a file: URL its local path), --help and
-// --version print, and anything else is a usage error that names the mistake.
+// --version print, and anything else is a usage error that names the mistake, answered by the
+// program before it looks for a display; Qt's own options are left to Qt.
 #include "CommandLine.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -83,6 +86,60 @@ TEST(StartupArguments, MistakesAreUsageErrors) {
         EXPECT_NE(line.Text.find(c.Named), std::string::npos) << line.Text;
         EXPECT_NE(line.Text.find("quillmarrow --help"), std::string::npos) << line.Text;
         EXPECT_FALSE(line.File.has_value());
+    }
+}
+
+TEST(StartupArguments, QtsOwnOptionsAreLeftForQt) {
+    struct Case {
+        QStringList Arguments;
+        QStringList Kept;
+    };
+    const Case cases[] = {
+        { { "-platform", "offscreen", "cat.jpg" }, { "cat.jpg" } },
+        { { "--display", ":1", "-reverse", "-style=fusion", "--bogus" }, { "--bogus" } },
+        { { "-qwindowtitle", "Quillmarrow", "-qmljsdebugger=port:1", "--sync" }, {} },
+        // Qt takes -platform only with its value apart, and nothing else of these.
+        { { "-platform=offscreen", "-h", "--", "a.jpg" }, { "-platform=offscreen", "-h", "--", "a.jpg" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        EXPECT_EQ(app::WithoutQtOptions(QStringList { "quillmarrow" } + c.Arguments),
+            QStringList { "quillmarrow" } + c.Kept);
+    }
+}
+
+// The program itself, with no display to be had: no DISPLAY or WAYLAND_DISPLAY and the X11
+// platform asked for, as in a shell over ssh.
+TEST(StartupArguments, WithoutADisplayMistakesAreOurUsageErrors) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    struct Case {
+        QStringList Arguments;
+        int ExitCode;
+        const char* Said; // on standard output for 0, on standard error for 2
+    };
+    const Case cases[] = {
+        { { "--bogus" }, 2, "quillmarrow: Unknown option 'bogus'." },
+        { { "a.jpg", "b.jpg" }, 2, "quillmarrow: one FILE at most, not 2" },
+        { { "-platform", "xcb", "--bogus" }, 2, "Unknown option 'bogus'." },
+        { { "--version" }, 0, "quillmarrow " QUILLMARROW_VERSION },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QUILLMARROW_PROGRAM, c.Arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.ExitCode);
+        const QString said = QString::fromUtf8(
+            c.ExitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.Said))) << said.toStdString();
+        if (c.ExitCode == 2) {
+            EXPECT_TRUE(said.contains("Try 'quillmarrow --help'")) << said.toStdString();
+        }
     }
 }
 

@@ -1,12 +1,16 @@
 // The pane's image, whose memory is made only when needed and shared until written, against a
 // plain surface that makes, fills and copies everything at once: long random runs of every
-// operation on two images must read the same pixels throughout.
+// operation on two images must read the same pixels throughout, and a snapshot taken on the
+// way keeps the pixels of its moment whatever follows.
 #include "PaneImage.h"
+#include "PaneSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,8 @@ TEST(PaneImage, ReadsAsAPlainSurfaceThroughEveryOperation) {
     PlainImage plain[2] = { { platform::White, {} }, { platform::Rgb(224, 224, 224), {} } };
     for (PlainImage& p : plain)
         p.Pixels.Resize(0, 0, p.Background);
+    // The last few snapshots, each with the plain pixels of its moment.
+    std::vector<std::pair<app::PaneSnapshot, platform::Surface>> snapshots;
     for (int step = 0; step < 3000; ++step) {
         const int i = static_cast<int>(random() % 2);
         app::PaneImage& image = images[i];
@@ -50,7 +56,7 @@ TEST(PaneImage, ReadsAsAPlainSurfaceThroughEveryOperation) {
         const int width = static_cast<int>(random() % 6);
         const int height = static_cast<int>(random() % 5);
         std::string what;
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0:
             what = "Clear";
             image.Clear();
@@ -97,11 +103,25 @@ TEST(PaneImage, ReadsAsAPlainSurfaceThroughEveryOperation) {
                 read.Bits() + static_cast<std::size_t>(read.Width()) * read.Height(), model.Pixels.Bits()));
             break;
         }
+        case 8:
+            what = "Snapshot";
+            snapshots.emplace_back(app::PaneSnapshot(image), model.Pixels);
+            if (snapshots.size() > 4)
+                snapshots.erase(snapshots.begin());
+            break;
         }
         const std::string where
             = "step " + std::to_string(step) + " (" + what + " on " + std::to_string(i) + ")";
         ExpectSame(images[0], plain[0], where);
         ExpectSame(images[1], plain[1], where);
+        for (auto& [snapshot, pixels] : snapshots) {
+            const platform::Surface& kept = snapshot.Pixels();
+            ASSERT_EQ(kept.Width(), pixels.Width()) << where;
+            ASSERT_EQ(kept.Height(), pixels.Height()) << where;
+            ASSERT_TRUE(std::equal(kept.Bits(),
+                kept.Bits() + static_cast<std::size_t>(kept.Width()) * kept.Height(), pixels.Bits()))
+                << where << ": a snapshot changed";
+        }
     }
 }
 

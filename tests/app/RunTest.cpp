@@ -2,6 +2,7 @@
 // it, cancelling, and what other handlers may do during the run's yields.
 #include "AppFixture.h"
 
+#include "PaneSketchServices.h"
 #include "PictureFile.h"
 
 #include <QApplication>
@@ -165,12 +166,15 @@ TEST_F(RunPatterns, RunningStateAndProgressAtEveryStep) {
 
 // Without the test's hook the window runs its own event passes, at most one a millisecond, and
 // the engine may hold columns back between them: whenever events are processed the result must
-// show exactly the columns done, and a cancel keeps exactly those.
+// show exactly the columns done, and a cancel keeps exactly those. The window's clock advances
+// by a fortieth of the interval at every reading, so a pass comes about every forty columns.
 TEST_F(RunPatterns, BetweenTheWindowsOwnEventPassesTheResultStaysExact) {
-    app::Quillmarrow_m& w = Loaded(Noise(4000, 600, 6), 30);
+    app::Quillmarrow_m& w = Loaded(Noise(600, 60, 6), 30);
     w.YieldHook = nullptr;
+    std::int64_t now = 0;
+    w.PassClockNs = [&now] { return now += app::PaneSketchServices::PassIntervalNs / 40; };
     w.Opt[1]->setChecked(true);
-    const platform::Surface full = ReferencePattern2(picture_, 30, 4000);
+    const platform::Surface full = ReferencePattern2(picture_, 30, 600);
     int passes = 0;
     int cancelledAt = -1;
     QTimer probe;
@@ -186,8 +190,8 @@ TEST_F(RunPatterns, BetweenTheWindowsOwnEventPassesTheResultStaysExact) {
     probe.start(0);
     w.cmd_Start_Click();
     probe.stop();
-    if (cancelledAt < 0)
-        GTEST_SKIP() << "the run ended within " << passes << " event passes";
+    ASSERT_GE(cancelledAt, 40) << "columns were held back between the passes";
+    EXPECT_LT(cancelledAt, 600);
     EXPECT_TRUE(ShowsColumns(w.P[1]->Image(), full, cancelledAt));
     ExpectFinishedState();
 }
@@ -219,6 +223,27 @@ TEST_F(RunCancel, AtTheLastStepOnlyTheLastColumnIsMissing) {
     EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 9)));
     ExpectFinishedState();
     // A new run starts with the flag cleared.
+    onYield_ = nullptr;
+    w.cmd_Start_Click();
+    EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 10)));
+}
+
+TEST_F(RunCancel, RunningOutOfMemoryOnTheWayEndsAsACancelAndSaysSo) {
+    app::Quillmarrow_m& w = Loaded(Noise(10, 6, 16), 20);
+    w.Opt[1]->setChecked(true);
+    // An allocation of the engine's failing at the fourth step, as the engine sees it.
+    onYield_ = [](int step) {
+        if (step == 4)
+            throw std::bad_alloc();
+    };
+    w.cmd_Start_Click();
+    EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 3)));
+    ExpectFinishedState();
+    ASSERT_EQ(dialogs_.Errors.size(), 1u);
+    EXPECT_EQ(dialogs_.Errors[0],
+        "ｽｹｯﾁﾊﾟﾀｰﾝ\n" + Path("source.bmp")
+            + "\n\nThe picture could not be sketched: There is not enough memory to finish the sketch.");
+    // The next run makes its grey levels afresh and goes through.
     onYield_ = nullptr;
     w.cmd_Start_Click();
     EXPECT_TRUE(SamePixels(w.P[1]->Image(), ReferencePattern2(picture_, 20, 10)));

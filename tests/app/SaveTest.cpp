@@ -5,6 +5,7 @@
 
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
+#include "StandardConverter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,6 +216,13 @@ TEST_F(SaveJpg, ConvertsThroughTheLibraryAndRemovesTheTemporaryBitmap) {
     EXPECT_EQ(ReadWholeFile(rira), riraBefore);
     if (!hadRira)
         std::remove(rira.c_str());
+
+    // The window names the converter's defaults: its bytes are those of the -1 arguments.
+    Save(false, Path("result.bmp"));
+    const platform::ConverterLibrary::Result reference
+        = app::StandardConverter().Convert(Path("result.bmp"), Path("reference.jpg"), -1, -1, -1);
+    ASSERT_TRUE(reference.Ok) << reference.Message;
+    EXPECT_EQ(bytes, ReadWholeFile(Path("reference.jpg")));
 }
 
 TEST_F(SaveJpg, MissingConverterExplainsAndLeavesNothing) {

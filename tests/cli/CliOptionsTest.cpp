@@ -90,67 +90,55 @@ TEST(CommandLine, HelpAndVersionNeedNoFiles) {
     EXPECT_NE(cli::UsageText().find("--out-dir"), std::string::npos);
 }
 
-TEST(CommandLine, UsageErrors) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        { "in.jpg" },
-        { "in.jpg", "out.bmp", "extra.bmp" },
-        { "in.jpg", "out.tif" },
-        { "in.jpg", "out" },
-        { "--pattern", "3", "in.jpg", "out.bmp" },
-        { "--pattern", "1x", "in.jpg", "out.bmp" },
-        { "--effect", "0", "in.jpg", "out.bmp" },
-        { "--effect", "112", "in.jpg", "out.bmp" },
-        { "--effect", " 5", "in.jpg", "out.bmp" },
-        { "--reduce", "9", "in.jpg", "out.bmp" },
-        { "--reduce", "101", "in.jpg", "out.bmp" },
-        { "--jobs", "0", "--out-dir", "d", "in.jpg" },
-        { "--format", "tif", "--out-dir", "d", "in.jpg" },
-        { "--format", "bmp", "in.jpg", "out.bmp" },
-        { "--jobs", "2", "in.jpg", "out.bmp" },
-        { "--out-dir", "d" },
-        { "--out-dir=", "in.jpg" },
-        { "--colour", "in.jpg", "out.bmp" },
-        { "in.jpg", "out.bmp", "--effect" },
-        { "--quality", "0", "in.jpg", "out.jpg" },
-        { "--quality", "101", "in.jpg", "out.jpg" },
-        { "--quality", "50", "in.jpg", "out.bmp" },
-        { "in.jpg", "-" },
-        { "--format", "jpg", "in.jpg", "out.jpg" },
-        { "--out-dir", "d", "a.jpg", "-" },
-        { "--help=yes" },
-        // Names of dashes alone, with and without a value.
-        { "---", "a.jpg", "b.bmp" },
-        { "--=x", "a.jpg", "b.bmp" },
-        { "-=x", "a.jpg", "b.bmp" },
-        { "-=", "a.jpg", "b.bmp" },
-    };
-    for (const auto& arguments : cases) {
-        std::string joined;
-        for (const auto& a : arguments)
-            joined += "[" + a + "] ";
-        SCOPED_TRACE(joined);
-        auto parsed = ParseCommandLine(arguments);
-        EXPECT_FALSE(parsed.Options);
-        EXPECT_FALSE(parsed.Error.empty());
-    }
-}
-
-TEST(CommandLine, UsageMessagesSayWhatIsWrong) {
+TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     const struct {
         std::vector<std::string> Arguments;
         const char* Message;
     } cases[] = {
+        { {}, "INPUT and OUTPUT are needed" },
+        { { "in.jpg" }, "INPUT and OUTPUT are needed" },
+        { { "in.jpg", "out.bmp", "extra.bmp" }, "too many files: give INPUT OUTPUT, or use --out-dir" },
+        { { "in.jpg", "out.tif" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out.tif" },
+        { { "in.jpg", "out" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out" },
+        { { "--pattern", "3", "in.jpg", "out.bmp" }, "--pattern takes 1 or 2, not \"3\"" },
+        { { "--pattern", "1x", "in.jpg", "out.bmp" }, "--pattern takes 1 or 2, not \"1x\"" },
+        { { "--effect", "0", "in.jpg", "out.bmp" },
+            "--effect takes a whole number from 1 to 111, not \"0\"" },
+        { { "--effect", "112", "in.jpg", "out.bmp" },
+            "--effect takes a whole number from 1 to 111, not \"112\"" },
+        { { "--effect", " 5", "in.jpg", "out.bmp" },
+            "--effect takes a whole number from 1 to 111, not \" 5\"" },
+        { { "--reduce", "9", "in.jpg", "out.bmp" },
+            "--reduce takes a whole percentage from 10 to 100, not \"9\"" },
+        { { "--reduce", "101", "in.jpg", "out.bmp" },
+            "--reduce takes a whole percentage from 10 to 100, not \"101\"" },
+        { { "--jobs", "0", "--out-dir", "d", "in.jpg" },
+            "--jobs takes a whole number from 1 to 1024, not \"0\"" },
+        { { "--format", "tif", "--out-dir", "d", "in.jpg" }, "--format takes bmp, jpg or png, not \"tif\"" },
+        { { "--format", "bmp", "in.jpg", "out.bmp" },
+            "--format goes with --out-dir or - as OUTPUT; OUTPUT's extension gives its kind" },
+        { { "--jobs", "2", "in.jpg", "out.bmp" }, "--jobs goes with --out-dir" },
+        { { "--out-dir", "d" }, "no INPUT files given" },
+        { { "--out-dir=", "in.jpg" }, "--out-dir needs a folder" },
         { { "--colour", "in.jpg", "out.bmp" }, "unknown option --colour" },
         { { "-x", "in.jpg", "out.bmp" }, "unknown option -x" },
         { { "in.jpg", "out.bmp", "--effect" }, "--effect needs a value" },
-        { { "--pattern", "3", "in.jpg", "out.bmp" }, "--pattern takes 1 or 2, not \"3\"" },
-        { { "in.jpg" }, "INPUT and OUTPUT are needed" },
-        { { "--jobs", "2", "in.jpg", "out.bmp" }, "--jobs goes with --out-dir" },
-        { { "in.jpg", "out.tif" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out.tif" },
+        { { "--quality", "0", "in.jpg", "out.jpg" },
+            "--quality takes a whole number from 1 to 100, not \"0\"" },
+        { { "--quality", "101", "in.jpg", "out.jpg" },
+            "--quality takes a whole number from 1 to 100, not \"101\"" },
+        { { "--quality", "50", "in.jpg", "out.bmp" }, "--quality goes with JPEG output" },
+        { { "in.jpg", "-" }, "--format is needed to write to standard output (-)" },
+        { { "--format", "jpg", "in.jpg", "out.jpg" },
+            "--format goes with --out-dir or - as OUTPUT; OUTPUT's extension gives its kind" },
+        { { "--out-dir", "d", "a.jpg", "-" },
+            "standard input (-) goes with INPUT OUTPUT, not with --out-dir" },
+        { { "--help=yes" }, "--help takes no value" },
+        // Names of dashes alone, with and without a value.
         { { "---", "a.jpg", "b.bmp" }, "unknown option ---" },
         { { "--=x", "a.jpg", "b.bmp" }, "unknown option --=x" },
         { { "-=x", "a.jpg", "b.bmp" }, "unknown option -=x" },
+        { { "-=", "a.jpg", "b.bmp" }, "unknown option -=" },
         { { "-hx", "a.jpg", "b.bmp" }, "unknown option -hx" },
         { { "-h=x", "a.jpg", "b.bmp" }, "-h takes no value" },
         { { "--h=x", "a.jpg", "b.bmp" }, "--h takes no value" },
@@ -158,8 +146,13 @@ TEST(CommandLine, UsageMessagesSayWhatIsWrong) {
         { { "--out-dir", "-h=x", "--colour", "a.jpg" }, "unknown option --colour" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Message);
-        EXPECT_EQ(ParseCommandLine(c.Arguments).Error, c.Message);
+        std::string joined;
+        for (const auto& a : c.Arguments)
+            joined += "[" + a + "] ";
+        SCOPED_TRACE(joined);
+        auto parsed = ParseCommandLine(c.Arguments);
+        EXPECT_FALSE(parsed.Options);
+        EXPECT_EQ(parsed.Error, c.Message);
     }
 }
 

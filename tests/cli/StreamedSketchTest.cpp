@@ -9,6 +9,9 @@
 #include "SketchJob.h"
 
 #include "FileBytes.h"
+#include "PngBuilder.h"
+#include "PngChunks.h"
+#include "TiffBuilder.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -43,6 +46,58 @@ QByteArray CutShort(const QByteArray& jpeg) {
     return jpeg.left(jpeg.size() * 3 / 5) + QByteArray("\xFF\xD9", 2);
 }
 
+// A PNG of the picture in the colour type and bit depth given: 16-bit samples carry low bits
+// that rounding sees, alpha varies across the picture, and exif (when given) goes in an eXIf
+// chunk before the image data.
+std::string PngOf(
+    const QImage& image, int colorType, int bitDepth, bool interlaced = false, const std::string& exif = {}) {
+    testpng::PngPicture png;
+    png.Width = image.width();
+    png.Height = image.height();
+    png.ColorType = colorType;
+    png.BitDepth = bitDepth;
+    png.Interlaced = interlaced;
+    png.ExifBefore = exif;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            std::vector<int> channels;
+            if (colorType & PNG_COLOR_MASK_COLOR)
+                channels = { qRed(c), qGreen(c), qBlue(c) };
+            else
+                channels = { qGray(c) };
+            if (colorType & PNG_COLOR_MASK_ALPHA)
+                channels.push_back((x * 5 + y * 3) % 256);
+            for (const int v : channels)
+                png.Samples.push_back(static_cast<std::uint16_t>(
+                    bitDepth == 16 ? v << 8 | ((x * 37 + y * 11) & 0xFF) : v >> (8 - bitDepth)));
+        }
+    return testpng::WritePng(png);
+}
+
+// A TIFF structure whose one entry asks for a quarter turn clockwise, as a PNG eXIf chunk holds it.
+const std::string TurnedExif("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+
+// A TIFF of the picture's RGB samples, as libtiff writes it (its directory after the data).
+QByteArray TiffOf(const QImage& image, std::uint16_t compression, int tile = 0, int orientation = 0) {
+    test_support::TiffPage page;
+    page.Width = image.width();
+    page.Height = image.height();
+    page.Compression = compression;
+    page.TileWidth = tile;
+    page.TileHeight = tile;
+    page.Orientation = orientation;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            page.Values.insert(page.Values.end(),
+                { static_cast<std::uint16_t>(qRed(pixel)), static_cast<std::uint16_t>(qGreen(pixel)),
+                    static_cast<std::uint16_t>(qBlue(pixel)) });
+        }
+    const std::string bytes = test_support::WriteTiff(page);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 const cli::SketchSettings AllSettings[]
     = { { 1, 10, 100 }, { 2, 50, 100 }, { 1, 5, 33 }, { 2, 111, 70 }, { 1, 30, 10 }, { 2, 1, 100 } };
 
@@ -68,6 +123,24 @@ protected:
         // Pattern 1 compares only along a single row or column.
         WriteFileBytes(Made("row.jpg"), JpegOf(PhotoLike(57, 1), false).toStdString());
         WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
+        // The largest side the engine takes, cheaply: tall and thin, wide and flat.
+        WriteFileBytes(
+            Made("widest.jpg"), JpegOf(PhotoLike(platform::MaxPictureSide, 16), false).toStdString());
+        WriteFileBytes(
+            Made("tallest.jpg"), JpegOf(PhotoLike(16, platform::MaxPictureSide), true).toStdString());
+        // PNG files stream row by row unless interlaced or turned.
+        WriteFileBytes(Made("large.png"), PngOf(large, PNG_COLOR_TYPE_RGB, 8));
+        WriteFileBytes(Made("alpha16.png"), PngOf(PhotoLike(301, 207), PNG_COLOR_TYPE_RGB_ALPHA, 16));
+        WriteFileBytes(Made("grey2.png"), PngOf(PhotoLike(97, 61), PNG_COLOR_TYPE_GRAY, 2));
+        WriteFileBytes(
+            Made("interlaced.png"), PngOf(PhotoLike(301, 207), PNG_COLOR_TYPE_GRAY_ALPHA, 8, true));
+        WriteFileBytes(
+            Made("turned.png"), PngOf(PhotoLike(41, 27), PNG_COLOR_TYPE_RGB, 8, false, TurnedExif));
+        // TIFF strips and rows of tiles stream; a turned TIFF is decoded whole.
+        WriteFileBytes(Made("large.tif"), TiffOf(large, COMPRESSION_LZW).toStdString());
+        WriteFileBytes(
+            Made("tiles.tif"), TiffOf(PhotoLike(301, 203), COMPRESSION_ADOBE_DEFLATE, 64).toStdString());
+        WriteFileBytes(Made("turned.tif"), TiffOf(PhotoLike(41, 27), COMPRESSION_NONE, 0, 6).toStdString());
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -130,8 +203,19 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "large.jpg", SketchRoute::Streamed },
         PictureCase { "large-progressive.jpg", SketchRoute::Streamed },
         PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
-        PictureCase { "cmyk.jpg", SketchRoute::WholePicture },
+        PictureCase { "widest.jpg", SketchRoute::Streamed },
+        PictureCase { "tallest.jpg", SketchRoute::Streamed },
+        PictureCase { "cmyk.jpg", SketchRoute::Streamed },
         PictureCase { "turned.jpg", SketchRoute::WholePicture },
+        PictureCase { "large.png", SketchRoute::Streamed },
+        PictureCase { "alpha16.png", SketchRoute::Streamed },
+        PictureCase { "grey2.png", SketchRoute::Streamed },
+        PictureCase { "png-named.jpg", SketchRoute::Streamed },
+        PictureCase { "interlaced.png", SketchRoute::WholePicture },
+        PictureCase { "turned.png", SketchRoute::WholePicture },
+        PictureCase { "large.tif", SketchRoute::Streamed },
+        PictureCase { "tiles.tif", SketchRoute::Streamed },
+        PictureCase { "turned.tif", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
         PictureCase { "tiny.bmp", SketchRoute::WholePicture },
         PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture }),
@@ -192,6 +276,22 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
         for (int x = 0; x < width; ++x)
             ASSERT_EQ(png[y][x] == 255 ? platform::White : platform::Black, bitmap.Image.GetPixel(x, y))
                 << x << "," << y;
+    // The companion and the window read the 1-bit PNG it writes: the very bitmap's pixels,
+    // and a sketch of it made as of any picture.
+    const platform::PictureResult ownPng = platform::LoadPicture(dir.filePath("out.png").toStdString());
+    ASSERT_TRUE(ownPng.Ok()) << ownPng.Message;
+    EXPECT_TRUE(SamePixels(ownPng.Image, bitmap.Image));
+    cli::JobRequest again = Job(dir.filePath("out.png").toStdString(),
+        dir.filePath("again.bmp").toStdString(), OutputKind::Bmp, settings);
+    again.AllowStreaming = streamed;
+    const cli::JobResult readBack = cli::RunSketchJob(again);
+    ASSERT_TRUE(readBack.Ok) << readBack.Message;
+    EXPECT_EQ(readBack.Route, streamed ? SketchRoute::Streamed : SketchRoute::WholePicture);
+    const platform::PictureResult sketchOfSketch
+        = platform::LoadPicture(dir.filePath("again.bmp").toStdString());
+    ASSERT_TRUE(sketchOfSketch.Ok()) << sketchOfSketch.Message;
+    EXPECT_TRUE(
+        SamePixels(sketchOfSketch.Image, ReferenceSketch(bitmap.Image, settings.Pattern, settings.Effect)));
 
     // The window's JPEG save: the converter library from the result's bitmap.
     for (int quality : { 90, 37 }) {
@@ -211,6 +311,50 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
 INSTANTIATE_TEST_SUITE_P(Routes, ResultFiles, ::testing::Bool(),
     [](const auto& info) { return info.param ? "Streamed" : "WholePicture"; });
 
+// The PNG with every 97th byte of its image data's second half set, its chunks' checksums
+// mended: damage that decoding meets half way down.
+std::string MangledPng(std::string png) {
+    std::size_t total = 0;
+    for (std::size_t at = testpng::FindChunk(png, "IDAT"); at != std::string::npos;
+         at = testpng::FindChunk(png, "IDAT", at + 12 + testpng::Be32(png, at)))
+        total += testpng::Be32(png, at);
+    std::size_t seen = 0;
+    for (std::size_t at = testpng::FindChunk(png, "IDAT"); at != std::string::npos;
+         at = testpng::FindChunk(png, "IDAT", at + 12 + testpng::Be32(png, at))) {
+        const std::size_t length = testpng::Be32(png, at);
+        for (std::size_t i = 0; i < length; ++i, ++seen)
+            if (seen > total / 2 && seen % 97 == 0)
+                png[at + 8 + i] = static_cast<char>(0xFF);
+        testpng::MendCrc(png, at);
+    }
+    return png;
+}
+
+// The PNG with a header claiming 60000 x 60000 pixels, refused before decoding.
+std::string Claiming60000(std::string png) {
+    testpng::PutBe32(png, 16, 60000);
+    testpng::PutBe32(png, 20, 60000);
+    testpng::MendCrc(png, 8);
+    return png;
+}
+
+// The PNG cut in the middle of its image data.
+std::string CutPng(const std::string& png) {
+    return png.substr(0, png.size() * 3 / 5);
+}
+
+// Damage that only decoding finds fails as the picture loader words it, and no output is left;
+// so does a PNG header too large to decode.
+// A TIFF whose last strip is said to run far past the file's end.
+QByteArray LastStripPastTheEnd(const QByteArray& tiff) {
+    std::string bytes = tiff.toStdString();
+    std::uint32_t last = 0;
+    while (test_support::TiffEntry(bytes, TIFFTAG_STRIPBYTECOUNTS, last + 1) != 0)
+        ++last;
+    EXPECT_TRUE(test_support::PatchTiffEntry(bytes, TIFFTAG_STRIPBYTECOUNTS, last, 0x7FFFFFF0));
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 // Damage that only decoding finds fails as the picture loader words it, and no output is left.
 TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
     QTemporaryDir dir;
@@ -222,6 +366,12 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         { "cut-baseline.jpg", CutShort(JpegOf(picture, false)) },
         { "cut-progressive.jpg", CutShort(JpegOf(picture, true)) },
         { "truncated.jpg", JpegOf(picture, false).left(20000) },
+        { "truncated.png", QByteArray::fromStdString(CutPng(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
+        { "damaged.png", QByteArray::fromStdString(MangledPng(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
+        { "claims-60000.png",
+            QByteArray::fromStdString(Claiming60000(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
+        { "last-strip-missing.tif", LastStripPastTheEnd(TiffOf(picture, COMPRESSION_LZW)) },
+        { "cut.tif", TiffOf(picture, COMPRESSION_LZW).left(300000) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -46,6 +46,7 @@ def describe(accessible):
     node = {
         "role": accessible.get_role_name(),
         "name": accessible.get_name(),
+        "description": accessible.get_description(),
         "states": sorted(s.value_nick for s in accessible.get_state_set().get_states()),
     }
     if "Value" in interfaces:

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end test of the busy pointer, on a private Xvfb server with real X input.
 
-Opening and reducing a big picture keep the window's thread busy for a moment; the pointer
-must show as busy on the real screen for that moment (the X server must have been told before
+Opening and reducing a big picture keep the window at work for a moment (its input waits
+meanwhile); the pointer must show as busy on the real screen for that moment (the X server must have been told before
 the work starts, not once it is over), and show the window's own pointer again afterwards. A
 sketch run, which shows its own progress, must never show it.
 
@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True
@@ -110,24 +111,52 @@ class PointerWatch:
             stdout=subprocess.PIPE,
             text=True,
         )
-        self._early = []
+        self._lines = []
+        self._lock = threading.Lock()
         while True:
             line = self._process.stdout.readline()
             if line.strip() == "ready":
                 break
             check(line.count("\t") == 2, f"the pointer cannot be watched: {line.strip() or 'the watcher ended'}")
-            self._early.append(line.rstrip("\n"))
+            self._lines.append(line.rstrip("\n"))
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
 
-    def stop(self):
-        """The (name, picture) pairs seen, in order."""
-        self._process.terminate()
-        out, _ = self._process.communicate(timeout=30)
+    def _read(self):
+        for line in self._process.stdout:
+            with self._lock:
+                self._lines.append(line.rstrip("\n"))
+
+    def _seen(self):
+        with self._lock:
+            lines = list(self._lines)
         seen = []
-        for line in self._early + out.splitlines():
+        for line in lines:
             parts = line.split("\t")
             if len(parts) == 3:
                 seen.append((parts[1], parts[2]))
         return seen
+
+    def wait_until_busy_ends(self, timeout=60.0):
+        """Waits until the pointer has shown as busy and then as a named pointer again. The
+        window answers the harness's pings while it works (its input waits), so that it seems
+        idle long before the work is done; the pointer tells when it is."""
+        deadline = time.monotonic() + timeout
+        while True:
+            names = named(self._seen())
+            busy_at = [i for i, name in enumerate(names) if name in BUSY_NAMES]
+            if busy_at and busy_at[-1] + 1 < len(names):
+                return
+            if time.monotonic() > deadline:
+                return  # the checks on what was seen say what went wrong
+            time.sleep(0.02)
+
+    def stop(self):
+        """The (name, picture) pairs seen, in order."""
+        self._process.terminate()
+        self._process.wait(timeout=30)
+        self._reader.join(timeout=30)
+        return self._seen()
 
 
 def busy_seen(seen):
@@ -183,7 +212,8 @@ def run(args, work):
 
             step(f"opening {big} (8000 x 6000) while the pointer is watched")
             watch = PointerWatch(session.display)
-            window.open_file(big)  # returns once the window has handled the open
+            window.open_file(big)
+            watch.wait_until_busy_ends()
             window.idle()
             seen = watch.stop()
             step(f"pointers seen: {named(seen)}")
@@ -198,6 +228,7 @@ def run(args, work):
             window.idle()
             watch = PointerWatch(session.display)
             window.click_at(*centre(CMD_STRETCH))
+            watch.wait_until_busy_ends()
             window.idle()
             seen = watch.stop()
             step(f"pointers seen: {named(seen)}")

@@ -8,13 +8,16 @@ drops (XDND) and a screen reader's view (AT-SPI on a private D-Bus session bus).
      --help and --version answer without a display.
   2. A picture named on the command line (relative to the working folder) opens at start-up
      with no dialog; a file that is not a picture explains itself over the empty window.
-  3. AT-SPI: the buttons, scroll bars and progress bar show with their roles, names and values.
+  3. AT-SPI: the buttons, scroll bars and progress bar show with their roles, names and values;
+     the panes as images naming the open picture, its path and size, and whether a result is
+     there; no button or image without a name (the hidden ones are not there at all).
   4. The wheel over a pane scrolls both panes 60 pixels a notch (sideways with Shift), over a
      scroll bar it moves that bar; a focused scroll bar answers its keys; F10 and Alt open the
      menu bar; Ctrl+O opens the open dialog.
   5. A drop of a web address and two files opens the first file.
   6. AT-SPI again: a value set on 効果指数 acts as a key does; ｽﾀｰﾄ pressed runs the sketch,
-     and the progress and the buttons' enabled states are announced.
+     the progress and the buttons' enabled states are announced, and the result pane says it
+     holds the sketch.
   7. Ctrl+Q ends the program and writes the settings into the XDG configuration folder, with
      the Pictures folder for the folder never used; no QtProject.conf appears anywhere.
   8. A Quilmarrow.ini beside the program is used instead (a portable copy).
@@ -337,6 +340,17 @@ def run(args, work, session, bus, python):
         check(reader.node("進捗", "progress bar")["value"] == 0, "the progress bar does not show 0")
         step("AT-SPI shows the push buttons, scroll bars and the progress bar with names, states and values")
 
+        big = os.path.join(pictures, "big.bmp")
+        source = reader.node("元画像：big.bmp", "image")
+        check(source["description"] == f"{big}、{BIG[0]} × {BIG[1]} ピクセル", f"the source pane reads {source}")
+        result = reader.node("変換結果", "image")
+        check(result["description"] == "変換結果なし", f"the result pane reads {result}")
+        tree = reader.tree()
+        unnamed = [n for n in tree if not n["name"] and n["role"] in ("push button", "image", "icon")]
+        check(not unnamed, f"AT-SPI shows objects without a name: {unnamed}")
+        check(not [n for n in tree if n["name"] == big], "the hidden path label shows in AT-SPI")
+        step("AT-SPI names the open picture, its path and size, and that no result is there; nothing unnamed")
+
         # 4. The wheel, the keys and the menu bar.
         x, y = window.to_screen(*window.pane_origin(0))
         wheel(session, x + 100, y + 100, 5)
@@ -417,8 +431,10 @@ def run(args, work, session, bus, python):
         enabled = "object:state-changed:enabled"
         for expected in (("ｽﾀｰﾄ", enabled, 0), ("中止", enabled, 1), ("ｸﾘｱ", enabled, 1), ("ｽﾀｰﾄ", enabled, 1)):
             check(expected in states, f"{expected} was not announced; heard {sorted(states)}")
+        result = reader.node("変換結果", "image")
+        check(result["description"] == "変換結果あり、256 × 256 ピクセル", f"the result pane reads {result}")
         step(f"ｽﾀｰﾄ pressed through AT-SPI ran the sketch; {len(progress)} progress announcements, "
-             "states announced")
+             "states announced; the result pane says it holds the sketch")
 
         # 7. Ctrl+Q: the settings, where Linux keeps them.
         end_with_ctrl_q(window)

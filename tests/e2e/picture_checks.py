@@ -1,6 +1,7 @@
 """Reading the pictures the end-to-end test compares: 24-bit BMP files parsed here, JPEG files
 decoded by the system's TurboJPEG library through ctypes (no Python packages needed).
-Pixels come back as packed RGB rows, top row first."""
+Pixels come back as packed RGB rows, top row first. TurboJPEG also makes the big JPEG files the
+tests open."""
 
 import ctypes
 import ctypes.util
@@ -65,6 +66,21 @@ def _turbojpeg():
         ctypes.c_int,
         ctypes.c_int,
     ]
+    lib.tjInitCompress.restype = ctypes.c_void_p
+    lib.tjCompress2.argtypes = [
+        ctypes.c_void_p,
+        ctypes.c_char_p,
+        ctypes.c_int,
+        ctypes.c_int,
+        ctypes.c_int,
+        ctypes.c_int,
+        ctypes.POINTER(ctypes.c_void_p),
+        ctypes.POINTER(ctypes.c_ulong),
+        ctypes.c_int,
+        ctypes.c_int,
+        ctypes.c_int,
+    ]
+    lib.tjFree.argtypes = [ctypes.c_void_p]
     lib.tjGetErrorStr2.restype = ctypes.c_char_p
     lib.tjGetErrorStr2.argtypes = [ctypes.c_void_p]
     return lib
@@ -98,6 +114,36 @@ def decode_jpeg(path):
             raise PictureError(f"{path}: {lib.tjGetErrorStr2(handle).decode()}")
         return width.value, height.value, out.raw
     finally:
+        lib.tjDestroy(handle)
+
+
+def write_jpeg(path, width, height, quality=90):
+    """A width x height JPEG (4:2:0) of smooth ramps with a fine texture: quick to make, and to
+    decode as costly as a photograph of its size. Takes width * height * 3 bytes while it works."""
+    rows = []
+    for k in range(16):
+        row = bytearray(width * 3)
+        row[0::3] = bytes(((x >> 4) + 16 * k) & 0xFF for x in range(width))
+        row[1::3] = bytes(((x * 7) ^ (k * 37)) & 0x3F | 0x40 for x in range(width))
+        row[2::3] = bytes([(k * 16) & 0xFF]) * width
+        rows.append(bytes(row))
+    block = b"".join(rows)
+    rgb = block * (height // 16) + b"".join(rows[: height % 16])
+    lib = _turbojpeg()
+    handle = lib.tjInitCompress()
+    if not handle:
+        raise PictureError("TurboJPEG cannot start an encoder")
+    out = ctypes.c_void_p()
+    size = ctypes.c_ulong()
+    try:
+        # Pixel format 0 is TJPF_RGB, subsampling 2 is 4:2:0, flags 0.
+        if lib.tjCompress2(handle, rgb, width, 0, height, 0, ctypes.byref(out), ctypes.byref(size), 2, quality, 0):
+            raise PictureError(f"{path}: {lib.tjGetErrorStr2(handle).decode()}")
+        with open(path, "wb") as f:
+            f.write(ctypes.string_at(out.value, size.value))
+    finally:
+        if out.value:
+            lib.tjFree(out)
         lib.tjDestroy(handle)
 
 

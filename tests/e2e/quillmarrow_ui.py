@@ -192,6 +192,7 @@ class QuillmarrowWindow:
                     raise XSessionError(f"the {title!r} dialog's completer popup does not close")
                 self.session.key("Escape")
                 continue
+            self.returned_at = time.monotonic()
             self.session.key("Return")
             # Once the window has handled the Return, the dialog is gone, unless a popup that
             # opened meanwhile took it; only then is it pressed again.
@@ -204,7 +205,8 @@ class QuillmarrowWindow:
                     raise
 
     def open_file(self, path, timeout=30.0):
-        """ﾌｧｲﾙ > 開く..., then the path typed into the dialog's file-name box and Return."""
+        """ﾌｧｲﾙ > 開く..., then the path typed into the dialog's file-name box and Return (its
+        time, on the monotonic clock, is then in returned_at)."""
         before = set(self.session.top_level_windows())
         self._menu_command(1)
         self._answer_file_dialog(OPEN_TITLE, path, before, timeout)

@@ -95,6 +95,22 @@ class _XClientMessageEvent(ctypes.Structure):
     ]
 
 
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("resourceid", ctypes.c_ulong),
+        ("serial", ctypes.c_ulong),
+        ("error_code", ctypes.c_ubyte),
+        ("request_code", ctypes.c_ubyte),
+        ("minor_code", ctypes.c_ubyte),
+    ]
+
+
+_BAD_WINDOW = 3
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
+
+
 class _XEvent(ctypes.Union):
     # XEvent is a union padded to 24 longs.
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
@@ -182,7 +198,32 @@ def _load_xlib():
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler.restype = ctypes.c_void_p
+    xlib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    _ignore_windows_gone(xlib)
     return xlib
+
+
+_handlers = []  # kept alive as long as Xlib may call them
+
+
+def _ignore_windows_gone(xlib):
+    """A window may go (a dialog closing, a popup) between listing it and asking about it; the
+    request then fails with BadWindow, which Xlib's default handler answers by ending the whole
+    process. Those are ignored, and the call reports its failure as usual; any other error
+    still goes to the handler that was there before."""
+    if _handlers:
+        return
+    earlier = xlib.XSetErrorHandler(None)  # Xlib's default handler
+    previous = ctypes.cast(earlier, _ErrorHandler) if earlier else None
+
+    def handler(display, error):
+        if error.contents.error_code == _BAD_WINDOW or previous is None:
+            return 0
+        return previous(display, error)
+
+    _handlers.append(_ErrorHandler(handler))
+    xlib.XSetErrorHandler(ctypes.cast(_handlers[0], ctypes.c_void_p))
 
 
 class Image:

@@ -74,7 +74,7 @@ std::string NewButtonCaption(
 ccXPButton::ccXPButton(platform::ControlHost& host)
     : host_(host) {
     InitFaceColors();
-    pFONT_ = host_.PaintSurface().GetFont();
+    pFONT = host_.PaintSurface().GetFont();
     hWnd_ = host_.OwnWindow().Handle();
     LiveButtons().push_back(this);
 }
@@ -107,34 +107,34 @@ void ccXPButton::ReadProperties(const platform::PropertyBag& bag) {
     // A stored value outside 32 bits cannot be a colour; it reads as the default.
     std::int64_t fore = bag.ReadInt("ForeColor", kForeColorDefault);
     SetForeColor(fore >= 0 && fore <= 0xFFFFFFFFLL ? static_cast<Color>(fore) : kForeColorDefault);
-    SetFont(bag.ReadFont("Font", pFONT_));
+    SetFont(bag.ReadFont("Font", pFONT));
     SetFocusRect(bag.ReadBool("FocusRect", kFocusRectDefault));
     SetEnabled(bag.ReadBool("Enabled", kEnabledDefault));
     if (host_.RunMode())
         SetUpWindowNotifications();
-    drawSuspended_ = false;
-    DrawButton(drawState_);
+    DrawSuspended = false;
+    DrawButton(DrawState);
 }
 
 void ccXPButton::WriteProperties(platform::PropertyBag& bag) const {
     bag.WriteString("Caption", caption_, kCaptionDefault);
     bag.WriteBool("Enabled", enabled_, kEnabledDefault);
     bag.WriteInt("ForeColor", foreColor_, kForeColorDefault);
-    bag.WriteFont("Font", pFONT_, std::nullopt);
+    bag.WriteFont("Font", pFONT, std::nullopt);
     bag.WriteBool("FocusRect", focusRect_, kFocusRectDefault);
 }
 
 void ccXPButton::SetCaption(const std::string& NewValue) {
     caption_ = NewValue;
     host_.SetAccessKeys(CaptionAccessKey(caption_));
-    DrawButton(drawState_);
+    DrawButton(DrawState);
     host_.PropertyChanged("Caption");
 }
 
 void ccXPButton::SetEnabled(bool NewValue) {
     enabled_ = NewValue;
     host_.SetEnabled(NewValue);
-    drawSuspended_ = false;
+    DrawSuspended = false;
     if (MouseOver && enabled_)
         DrawButton(ButtonState::Hot);
     else if (ShowAsDefault && NewValue)
@@ -147,25 +147,25 @@ void ccXPButton::SetEnabled(bool NewValue) {
 void ccXPButton::SetForeColor(Color NewValue) {
     foreColor_ = NewValue;
     host_.PaintSurface().SetTextColor(platform::TranslateColorOrBlack(foreColor_));
-    DrawButton(drawState_);
+    DrawButton(DrawState);
     host_.PropertyChanged("ForeColor");
 }
 
 void ccXPButton::SetFont(const platform::Font& NewValue) {
-    pFONT_ = NewValue;
+    pFONT = NewValue;
     pFONT_FontChanged("");
 }
 
 void ccXPButton::pFONT_FontChanged(const std::string& /*PropertyName*/) {
-    host_.PaintSurface().SetFont(pFONT_);
-    DrawButton(drawState_);
+    host_.PaintSurface().SetFont(pFONT);
+    DrawButton(DrawState);
     host_.PropertyChanged("Font");
 }
 
 void ccXPButton::SetFocusRect(bool NewValue) {
     focusRect_ = NewValue;
     if (HasFocus)
-        DrawButton(drawState_);
+        DrawButton(DrawState);
     host_.PropertyChanged("FocusRect");
 }
 
@@ -198,19 +198,19 @@ void ccXPButton::UserControl_Resize() {
 void ccXPButton::EnforceMinimumSize() {
     // The size change below comes back as a nested resize; it must not draw at the
     // intermediate size, so drawing stays suspended around it.
-    bool wasSuspended = drawSuspended_;
+    bool wasSuspended = DrawSuspended;
     if (host_.ExtentTwips().Height < kMinimumExtentTwips) {
-        drawSuspended_ = true;
+        DrawSuspended = true;
         host_.SetExtentTwips(host_.ExtentTwips().Width, kMinimumExtentTwips);
-        drawSuspended_ = wasSuspended;
+        DrawSuspended = wasSuspended;
     }
     if (host_.ExtentTwips().Width < kMinimumExtentTwips) {
-        drawSuspended_ = true;
+        DrawSuspended = true;
         host_.SetExtentTwips(kMinimumExtentTwips, host_.ExtentTwips().Height);
-        drawSuspended_ = wasSuspended;
+        DrawSuspended = wasSuspended;
     }
-    if (!drawSuspended_)
-        DrawButton(drawState_);
+    if (!DrawSuspended)
+        DrawButton(DrawState);
 }
 
 // The surface keeps the last drawn face and the host shows it on every repaint, so a paint

@@ -64,7 +64,7 @@ public:
     // 0x00BBGGRR, or a system colour reference.
     platform::Color ForeColor() const { return foreColor_; }
     void SetForeColor(platform::Color NewValue);
-    const platform::Font& Font() const { return pFONT_; }
+    const platform::Font& Font() const { return pFONT; }
     void SetFont(const platform::Font& NewValue);
     bool FocusRect() const { return focusRect_; }
     void SetFocusRect(bool NewValue);
@@ -76,8 +76,9 @@ public:
     // Paints the whole face for look S and renews the window shape; ignored while a draw is
     // suspended (then DrawState keeps its value).
     void DrawButton(ButtonState S);
-    ButtonState DrawState() const { return drawState_; }
-    bool DrawSuspended() const { return drawSuspended_; }
+    // The look last drawn (DrawState), and whether drawing requests are ignored now.
+    ButtonState CurrentLook() const { return DrawState; }
+    bool IsDrawSuspended() const { return DrawSuspended; }
 
     // HostedControl
     void InitProperties() override;
@@ -134,9 +135,12 @@ private:
 
     platform::ControlHost& host_;
 
-    // Fields in the order of the control's state record.
+    // Fields in the order of the control's state record, each under its own name. A field
+    // that is the stored value of the public property of the same name (Caption, Enabled,
+    // ForeColor, FocusRect, hWnd) leaves that name to the property and, like every other
+    // private member, is camelCase with a trailing underscore.
     std::int16_t LastMouseButton = 0;
-    bool drawSuspended_ = true;
+    bool DrawSuspended = true;
     bool ClickArmed = false;
     bool HasFocus = false;
     bool MouseOver = false;
@@ -155,13 +159,13 @@ private:
     bool LeftButtonDown = false;
     bool ShowAsDefault = false;
     platform::HWND ParentWindow = 0;
-    ButtonState drawState_ = ButtonState::Disabled;
+    ButtonState DrawState = ButtonState::Disabled;
     platform::HWND hWnd_ = 0;
     std::string caption_;
     bool enabled_ = false;
     platform::Color foreColor_ = 0;
     bool focusRect_ = false;
-    platform::Font pFONT_;
+    platform::Font pFONT;
     platform::WindowHook ownHook_;
     platform::WindowHook parentHook_;
 

@@ -2,16 +2,9 @@
 // host's default-button hint and the activation of the parent window.
 #include "ccXPButton.h"
 
-namespace controls {
+#include "Messages.h"
 
-namespace {
-constexpr std::int16_t kKeyEnter = 13;
-constexpr std::int16_t kKeySpace = 32;
-constexpr std::int16_t kKeyLeft = 37;
-constexpr std::int16_t kKeyUp = 38;
-constexpr std::int16_t kKeyRight = 39;
-constexpr std::int16_t kKeyDown = 40;
-} // namespace
+namespace controls {
 
 void ccXPButton::UserControl_MouseDown(
     std::int16_t Button, std::int16_t /*Shift*/, float /*x*/, float /*y*/) {
@@ -66,23 +59,23 @@ void ccXPButton::UserControl_DblClick() {
 
 void ccXPButton::UserControl_KeyDown(std::int16_t KeyCode, std::int16_t /*Shift*/) {
     switch (KeyCode) {
-    case kKeyEnter:
+    case platform::VK_RETURN:
         // Each key-down raises one Click, so a held Enter repeats.
         RaiseClick();
         break;
-    case kKeySpace:
+    case platform::VK_SPACE:
         if (LeftButtonDown)
             break;
         SpaceDown = true;
         ClickArmed = true;
         ShowIfChanged(ButtonState::Pressed);
         break;
-    case kKeyLeft:
-    case kKeyUp:
+    case platform::VK_LEFT:
+    case platform::VK_UP:
         host_.MoveFocus(false);
         break;
-    case kKeyRight:
-    case kKeyDown:
+    case platform::VK_RIGHT:
+    case platform::VK_DOWN:
         host_.MoveFocus(true);
         break;
     default:
@@ -91,7 +84,7 @@ void ccXPButton::UserControl_KeyDown(std::int16_t KeyCode, std::int16_t /*Shift*
 }
 
 void ccXPButton::UserControl_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift*/) {
-    if (KeyCode != kKeySpace || LeftButtonDown)
+    if (KeyCode != platform::VK_SPACE || LeftButtonDown)
         return;
     if (MouseOver)
         ShowIfChanged(ButtonState::Hot);
@@ -106,7 +99,7 @@ void ccXPButton::UserControl_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift*/)
 void ccXPButton::UserControl_GotFocus() {
     HasFocus = true;
     if (MouseOver) {
-        if (drawState_ != ButtonState::Hot && drawState_ != ButtonState::Pressed)
+        if (DrawState != ButtonState::Hot && DrawState != ButtonState::Pressed)
             DrawButton(ButtonState::Hot);
     } else if (!ClickArmed) {
         DrawButton(ButtonState::Focused);
@@ -181,12 +174,12 @@ void ccXPButton::zSubclass_Proc(bool /*bBefore*/, bool& /*bHandled*/, platform::
 
 void ccXPButton::OnMouseLeave() {
     MouseOver = false;
-    if (SpaceDown || drawState_ == ButtonState::Disabled)
+    if (SpaceDown || DrawState == ButtonState::Disabled)
         return;
     if (HasFocus || ShowAsDefault) {
-        if (drawState_ == ButtonState::Pressed)
+        if (DrawState == ButtonState::Pressed)
             DrawButton(ClickArmed ? ButtonState::Focused : ButtonState::Normal);
-        else if (drawState_ != ButtonState::Focused && ParentActive)
+        else if (DrawState != ButtonState::Focused && ParentActive)
             DrawButton(ButtonState::Focused);
     } else {
         ShowIfChanged(ButtonState::Normal);

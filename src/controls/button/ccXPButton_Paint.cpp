@@ -38,7 +38,7 @@ void ccXPButton::InitFaceColors() {
 }
 
 void ccXPButton::ShowIfChanged(ButtonState S) {
-    if (drawState_ != S)
+    if (DrawState != S)
         DrawButton(S);
 }
 
@@ -79,9 +79,9 @@ void ccXPButton::DrawGradient(const Rect& rect, Color topColour, Color bottomCol
 }
 
 void ccXPButton::DrawButton(ButtonState S) {
-    if (drawSuspended_)
+    if (DrawSuspended)
         return;
-    drawState_ = S;
+    DrawState = S;
     platform::Surface& surface = host_.PaintSurface();
     const platform::Size client = host_.ClientSize();
     const int w = client.Width;
@@ -143,7 +143,7 @@ void ccXPButton::DrawButton(ButtonState S) {
     host_.SetWindowRegion(platform::Region::RoundRect(0, 0, w + 1, h + 1, 3, 3));
 
     // Text drawing may reach code that asks for a redraw; such requests are dropped.
-    drawSuspended_ = true;
+    DrawSuspended = true;
     const Rect textRect { 3, 3, w - 3, h - 3 };
     surface.SetTextColor(enabled_ ? platform::TranslateColorOrBlack(foreColor_) : kDisabledCaption);
     surface.SetBkMode(platform::BackgroundMode::Transparent);
@@ -153,7 +153,7 @@ void ccXPButton::DrawButton(ButtonState S) {
         surface.SetTextColor(platform::Black);
         surface.DrawFocusRect(textRect);
     }
-    drawSuspended_ = false;
+    DrawSuspended = false;
 
     host_.Invalidate();
 }

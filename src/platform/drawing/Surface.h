@@ -171,9 +171,9 @@ public:
 
     // Stretch copy of the source rectangle (sx, sy, sw, sh) onto (x, y, w, h) with the
     // current stretch mode. Only ColorOnColor's point sampling is exact: destination column
-    // i takes source column sx + floor((2i + 1) * sw / (2w)), rows alike; no blending. A
-    // zero or negative size draws nothing. Other modes sample the same way. src may be this
-    // surface, as for BitBlt.
+    // i takes source column sx + SampledIndex(i, w, sw) (ReductionRules.h), rows alike; no
+    // blending. A zero or negative size draws nothing. Other modes sample the same way. src
+    // may be this surface, as for BitBlt.
     void StretchBlt(int x, int y, int w, int h, const Surface& src, int sx, int sy, int sw, int sh);
 
     // One-to-one copy of a bottom-up 32-bit device-independent pixel buffer (the first

@@ -1,6 +1,8 @@
 // Block copies between surfaces: one to one, point-sampled stretch, and bottom-up pixel buffers.
 #include "Surface.h"
 
+#include "ReductionRules.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -58,12 +60,12 @@ void Surface::StretchBlt(int x, int y, int w, int h, const Surface& src, int sx,
     }
     std::vector<int> columns(static_cast<std::size_t>(w));
     for (int i = 0; i < w; ++i)
-        columns[i] = sx + static_cast<int>((2LL * i + 1) * sw / (2LL * w));
+        columns[i] = sx + SampledIndex(i, w, sw);
     for (int j = 0; j < h; ++j) {
         int dy = y + j;
         if (dy < 0 || dy >= height_)
             continue;
-        int syy = sy + static_cast<int>((2LL * j + 1) * sh / (2LL * h));
+        int syy = sy + SampledIndex(j, h, sh);
         if (syy < 0 || syy >= src.height_)
             continue;
         const std::uint32_t* srcRow = src.Row(syy);

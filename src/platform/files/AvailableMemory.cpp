@@ -127,8 +127,7 @@ std::optional<std::uint64_t> AvailableMemoryBytes() {
 }
 
 std::uint64_t MegabytesRoundedUp(std::uint64_t bytes) {
-    constexpr std::uint64_t Megabyte = std::uint64_t { 1 } << 20;
-    return bytes / Megabyte + (bytes % Megabyte != 0 ? 1 : 0);
+    return bytes / MegabyteBytes + (bytes % MegabyteBytes != 0 ? 1 : 0);
 }
 
 } // namespace platform

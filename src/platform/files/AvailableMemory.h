@@ -22,7 +22,11 @@ std::optional<std::uint64_t> AvailableMemoryFrom(const std::string& meminfo, con
     const std::string& cgroupMax, const std::string& cgroupCurrent, std::uint64_t addressLimit,
     std::uint64_t dataLimit);
 
-// n bytes as whole megabytes (2^20), rounded up, for messages: "about N MB".
+// A megabyte in messages: a million bytes, as disks and the system's tools count them.
+inline constexpr std::uint64_t MegabyteBytes = 1'000'000;
+
+// bytes as whole megabytes, rounded up (at least 1 for anything but 0), for messages: "about
+// N MB".
 std::uint64_t MegabytesRoundedUp(std::uint64_t bytes);
 
 } // namespace platform

@@ -21,10 +21,13 @@ BackgroundPrefault::BackgroundPrefault(void* begin, std::size_t bytes) {
     const std::uintptr_t end = (start + bytes) / page * page;
     if (end <= first)
         return;
+    // The whole pages inside the range, reached from begin rather than cast from a number.
+    void* pages = static_cast<char*>(begin) + (first - start);
+    const std::size_t length = end - first;
     try {
-        helper_ = std::thread([first, end] {
+        helper_ = std::thread([pages, length] {
             // A refusal (an older kernel) leaves the pages to be faulted in by the writer.
-            madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+            madvise(pages, length, MADV_POPULATE_WRITE);
         });
     } catch (const std::system_error&) {
         // No thread to be had: the writer faults the pages in itself, as without this.

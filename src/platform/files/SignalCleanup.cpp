@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <iterator>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,16 +24,19 @@ enum SlotState : int { Free = 0, Claimed = 1, Armed = 2 };
 // was even and unchanged around the copy (a sequence lock whose reader never waits). The
 // bytes are read and written as relaxed atomics, so that even a torn copy is no data race.
 //
-// A buffer holds any path the system accepts (PATH_MAX with its NUL); it is allocated at the
-// slot's first claim and never freed, since a handler may be copying from it.
+// A buffer holds any path the system accepts (PATH_MAX with its NUL); it is mapped at the
+// slot's first claim and never unmapped, since a handler may be copying from it. Mapped, not
+// allocated: in the converter library, unloaded with its registry, a heap block would only
+// look lost to a leak checker.
 struct Slot {
     std::atomic<int> State { Free };
     std::atomic<std::uint32_t> Sequence { 0 };
     std::atomic<char*> Path { nullptr };
 };
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free
-        && std::atomic<char*>::is_always_lock_free && std::atomic_ref<char>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+        && std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<char*>::is_always_lock_free
+        && std::atomic_ref<char>::is_always_lock_free,
     "the handlers read the registry without locks");
 
 constexpr std::size_t PathCapacity = PATH_MAX;
@@ -61,10 +67,28 @@ bool CopyArmedPath(Slot& slot, char (&copy)[PathCapacity]) {
     return slot.State.load(std::memory_order_acquire) == Armed;
 }
 
+// A change counts itself in before it looks at what the handlers do, and a handler says what
+// it does before it looks at the count, both sequentially consistent: of a change and a
+// handler that meet, at least one sees the other.
+std::atomic<int> changesUnderway { 0 };
+// Set for good once a handler is ending the process by its signal.
+std::atomic<bool> processEnding { false };
+// SignalCleanupScope handlers between their start and the return of the program's handler.
+std::atomic<int> scopeCleanups { 0 };
+
+// A change is a system call or two; a thread stuck in one (a hung network mount) does not keep
+// the process from ending.
+constexpr int LongestWaitMilliseconds = 2000;
+
+// Waits for the changes under way on other threads (none runs on this one: its signals wait).
+void WaitForChangesUnderway() {
+    for (int waited = 0; changesUnderway.load() > 0 && waited < LongestWaitMilliseconds; ++waited)
+        poll(nullptr, 0, 1);
+}
+
 void RemoveRegisteredFiles() {
-    const int savedErrno = errno;
+    WaitForChangesUnderway();
     ForEachRegisteredPath([](const char* path) { unlink(path); });
-    errno = savedErrno;
 }
 
 void ReraiseWithDefaultAction(int signalNumber) {
@@ -79,7 +103,10 @@ void ReraiseWithDefaultAction(int signalNumber) {
 }
 
 void RemoveAndReraise(int signalNumber) {
+    const int savedErrno = errno;
+    processEnding.store(true);
     RemoveRegisteredFiles();
+    errno = savedErrno;
     ReraiseWithDefaultAction(signalNumber);
 }
 
@@ -100,19 +127,28 @@ struct sigaction previous[std::size(HandledSignals)];
 bool chained[std::size(HandledSignals)];
 
 void RemoveAndChain(int signalNumber, siginfo_t* info, void* context) {
-    RemoveRegisteredFiles();
-    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
-        if (HandledSignals[i] != signalNumber)
-            continue;
-        const struct sigaction& before = previous[i];
-        if ((before.sa_flags & SA_SIGINFO) != 0)
-            before.sa_sigaction(signalNumber, info, context);
-        else if (before.sa_handler == SIG_DFL)
-            ReraiseWithDefaultAction(signalNumber);
-        else if (before.sa_handler != SIG_IGN)
-            before.sa_handler(signalNumber);
+    const int savedErrno = errno;
+    std::size_t i = 0;
+    while (i < std::size(HandledSignals) && HandledSignals[i] != signalNumber)
+        ++i;
+    if (i == std::size(HandledSignals))
         return;
-    }
+    const struct sigaction& before = previous[i];
+    const bool programHandles = (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL;
+    if (programHandles)
+        scopeCleanups.fetch_add(1);
+    else
+        processEnding.store(true);
+    RemoveRegisteredFiles();
+    errno = savedErrno;
+    if ((before.sa_flags & SA_SIGINFO) != 0)
+        before.sa_sigaction(signalNumber, info, context);
+    else if (before.sa_handler == SIG_DFL)
+        ReraiseWithDefaultAction(signalNumber);
+    else if (before.sa_handler != SIG_IGN)
+        before.sa_handler(signalNumber);
+    if (programHandles)
+        scopeCleanups.fetch_sub(1);
 }
 
 } // namespace
@@ -173,6 +209,24 @@ SignalCleanupScope::~SignalCleanupScope() {
     }
 }
 
+RegisteredFileChange::RegisteredFileChange() {
+    const sigset_t handled = HandledSignalMask();
+    pthread_sigmask(SIG_BLOCK, &handled, &savedMask_);
+    changesUnderway.fetch_add(1);
+    if (processEnding.load()) {
+        changesUnderway.fetch_sub(1);
+        pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+        for (;;)
+            pause(); // the handler's thread ends the process
+    }
+    refused_ = scopeCleanups.load() > 0;
+}
+
+RegisteredFileChange::~RegisteredFileChange() {
+    changesUnderway.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+}
+
 SignalRemovedPath::SignalRemovedPath(const std::string& path) {
     if (path.size() >= PathCapacity)
         return; // no such file can be created, so none is left behind
@@ -183,7 +237,13 @@ SignalRemovedPath::SignalRemovedPath(const std::string& path) {
             continue;
         char* buffer = slot.Path.load(std::memory_order_relaxed);
         if (buffer == nullptr) {
-            buffer = new char[PathCapacity]();
+            void* mapped
+                = mmap(nullptr, PathCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED) {
+                slot.State.store(Free, std::memory_order_release);
+                return; // no memory: the path goes unregistered, as when the registry is full
+            }
+            buffer = static_cast<char*>(mapped);
             slot.Path.store(buffer, std::memory_order_release);
         }
         // Odd while the bytes change; the fence keeps the bytes' stores after it.

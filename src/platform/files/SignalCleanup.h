@@ -6,8 +6,14 @@
 // registered before its file is created and unregistered once the file is gone or has been
 // renamed to its destination, so an interruption at any moment leaves nothing behind.
 // Registration is thread-safe; at most RegistryCapacity paths are registered at once.
+//
+// Other threads go on running while a handler removes the files. So that none of them creates
+// a file the handler has already passed, or fails because its file was removed under it,
+// creating and renaming a registered file happen inside a RegisteredFileChange: a handler
+// waits for those under way, and none begins after it.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace platform {
@@ -35,14 +41,35 @@ public:
     SignalCleanupScope& operator=(const SignalCleanupScope&) = delete;
 };
 
+// Creating or renaming a registered file on this thread, made whole before any handler removes
+// the files. While it lives the three signals wait on this thread, so a handler never runs
+// here to wait for itself; a handler elsewhere waits for it (two seconds at most) before
+// removing anything. Once a handler has begun, the change must not be made: when the process
+// is ending by that signal the constructor does not return (the thread waits for the end, and
+// reports no failure the ending caused); otherwise, while a SignalCleanupScope's handler hands
+// the signal to the program, Refused() is true.
+class RegisteredFileChange {
+public:
+    RegisteredFileChange();
+    ~RegisteredFileChange();
+    RegisteredFileChange(const RegisteredFileChange&) = delete;
+    RegisteredFileChange& operator=(const RegisteredFileChange&) = delete;
+
+    bool Refused() const { return refused_; }
+
+private:
+    sigset_t savedMask_;
+    bool refused_ = false;
+};
+
 // Calls visit with a copy of each registered path, as the handlers do before unlinking it:
 // a path that a thread is registering or unregistering meanwhile is skipped, never read in
 // part. Safe inside a signal handler when visit is.
 void ForEachRegisteredPath(void (*visit)(const char* path));
 
 // A path registered with the handlers for as long as this object lives. Registered() is
-// false when the registry was full, or the path is too long for the system (PATH_MAX) to
-// create: the file is then not removed on a signal.
+// false when the registry was full, there was no memory for the path, or the path is too long
+// for the system (PATH_MAX) to create: the file is then not removed on a signal.
 class SignalRemovedPath {
 public:
     explicit SignalRemovedPath(const std::string& path);

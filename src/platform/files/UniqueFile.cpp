@@ -25,7 +25,13 @@ UniqueFile::UniqueFile(
         for (int i = 0; i < 12; ++i)
             path += Digits[random() % (sizeof Digits - 1)];
         path += suffix;
-        // Registered before it exists, so that no moment has the file without the registration.
+        // Whole before a signal's handler looks, and registered before it exists, so that no
+        // moment has the file without the registration.
+        RegisteredFileChange change;
+        if (change.Refused()) {
+            error_ = ECANCELED;
+            return;
+        }
         auto registration = std::make_unique<SignalRemovedPath>(path);
         fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ >= 0) {
@@ -79,6 +85,12 @@ bool UniqueFile::MoveTo(const std::string& destination) {
         chmod(path_.c_str(), existing.st_mode & 07777);
     if (!Close())
         return false;
+    // A handler that removes the file meanwhile would make the rename fail for its own reason.
+    RegisteredFileChange change;
+    if (change.Refused()) {
+        error_ = ECANCELED;
+        return false;
+    }
     if (std::rename(path_.c_str(), destination.c_str()) != 0) {
         error_ = errno;
         return false;

@@ -1,7 +1,8 @@
 // A new file under a name of its own, for writing a result out of sight and moving it into
 // place only when it is complete. The file is removed when the object is destroyed (and, once
 // RemoveRegisteredFilesOnSignal() ran, when SIGINT, SIGTERM or SIGHUP ends the process)
-// unless it was moved to its destination.
+// unless it was moved to its destination. Creating and moving wait while a signal's handler
+// removes the files (see RegisteredFileChange); they fail with ECANCELED when it refuses them.
 #pragma once
 
 #include "SignalCleanup.h"

@@ -82,7 +82,7 @@ std::optional<std::string> UserDirsValue(std::string_view text, std::string_view
 std::string PicturesFolder(const char* home, const char* xdgConfigHome) {
     if (!home || home[0] != '/')
         return {};
-    const std::string homeFolder = FolderText(home);
+    std::string homeFolder = FolderText(home);
     const fs::path config = xdgConfigHome && xdgConfigHome[0] == '/' ? fs::path(xdgConfigHome)
                                                                      : fs::path(homeFolder) / ".config";
 
@@ -91,7 +91,7 @@ std::string PicturesFolder(const char* home, const char* xdgConfigHome) {
     const SmallFileText file = ReadSmallFile((config / "user-dirs.dirs").string(), MaxUserDirsBytes);
     if (auto named = UserDirsValue(file.Text, "XDG_PICTURES_DIR", homeFolder); named && IsFolder(*named))
         return FolderText(*named);
-    const std::string pictures = FolderText(homeFolder + "/Pictures");
+    std::string pictures = FolderText(homeFolder + "/Pictures");
     if (IsFolder(pictures))
         return pictures;
     return homeFolder;

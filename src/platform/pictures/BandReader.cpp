@@ -2,6 +2,7 @@
 
 #include "PictureReader.h"
 #include "PictureStream.h"
+#include "TiffPicture.h"
 
 #include <new>
 
@@ -11,7 +12,11 @@ std::unique_ptr<BandReader> StartBandReader(
     PictureStream& stream, Color background, const PictureLimits& limits) {
     if (!stream.Ok() || stream.Position() != 0)
         return nullptr;
-    const std::optional<PictureHeader> header = ReadPictureHeader(stream.Head(), stream.HeadSize());
+    std::optional<PictureHeader> header = ReadPictureHeader(stream.Head(), stream.HeadSize());
+    // A TIFF file's directory may lie anywhere, often after the picture's data.
+    if (!header && stream.HeadSize() < stream.Size()
+        && RecognisePictureKind(stream.Head(), stream.HeadSize()) == PictureKind::Tiff)
+        header = ReadTiffHeader(stream);
     if (!header || !header->Streams || header->Orientation != 1 || header->Width > limits.MaxSide
         || header->Height > limits.MaxSide)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "BackgroundPrefault.h"
+#include "CmykConversion.h"
 #include "JpegCompleteness.h"
 #include "JpegErrors.h"
 #include "PictureStream.h"
@@ -36,6 +37,16 @@ void StoreRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
 #endif
     for (; i < count; ++i)
         out[i] = in[i] & 0x00FFFFFFu;
+}
+
+// A row as libjpeg gives CMYK (C, M, Y, K bytes per pixel) as the surface's colours; in may be
+// out itself, since each pixel is read before its word is written.
+void StoreCmykRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t cmyk = in[i];
+        out[i] = RgbOfAdobeCmyk(static_cast<int>(cmyk & 0xFF), static_cast<int>((cmyk >> 8) & 0xFF),
+            static_cast<int>((cmyk >> 16) & 0xFF), static_cast<int>(cmyk >> 24));
+    }
 }
 
 // Makes the stores that bypass the cache visible to everything that reads the surface next.
@@ -160,7 +171,20 @@ int JpegDecoder::Height() const {
 
 bool JpegDecoder::Handles() const {
     const J_COLOR_SPACE space = state_->Info.jpeg_color_space;
-    return state_->HeaderRead && (space == JCS_YCbCr || space == JCS_RGB || space == JCS_GRAYSCALE);
+    return state_->HeaderRead
+        && (space == JCS_YCbCr || space == JCS_RGB || space == JCS_GRAYSCALE || IsCmyk());
+}
+
+bool JpegDecoder::IsCmyk() const {
+    const J_COLOR_SPACE space = state_->Info.jpeg_color_space;
+    return state_->HeaderRead && (space == JCS_CMYK || space == JCS_YCCK);
+}
+
+void JpegDecoder::ChooseOutput() {
+    // CMYK comes out as libjpeg's four samples a pixel, converted row by row; the rest as
+    // R, G, B and a fourth byte: the surface's 0x00BBGGRR as a little-endian word once the
+    // fourth byte, which libjpeg sets to 0xFF, is cleared.
+    state_->Info.out_color_space = IsCmyk() ? JCS_CMYK : JCS_EXT_RGBX;
 }
 
 std::uint64_t JpegDecoder::WholePictureBytes() const {
@@ -203,9 +227,8 @@ bool JpegDecoder::Decode(Surface& surface) {
 
 bool JpegDecoder::DecodeRows(std::uint32_t* pixels) {
     State& s = *state_;
-    // R, G, B and a fourth byte per pixel: the surface's 0x00BBGGRR as a little-endian word
-    // once the fourth byte, which libjpeg sets to 0xFF, is cleared.
-    s.Info.out_color_space = JCS_EXT_RGBX;
+    ChooseOutput();
+    const bool cmyk = IsCmyk();
     const std::size_t width = static_cast<std::size_t>(Width());
     // libjpeg writes a few rows at a time into a band that stays in the cache, as when it
     // decodes for nothing but a display; from there they are stored once into the surface.
@@ -223,8 +246,12 @@ bool JpegDecoder::DecodeRows(std::uint32_t* pixels) {
         const std::size_t first = s.Info.output_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(Batch, s.Info.output_height - s.Info.output_scanline);
         const JDIMENSION got = jpeg_read_scanlines(&s.Info, rows, count);
-        for (JDIMENSION i = 0; i < got; ++i)
-            StoreRow(band.data() + i * width, pixels + (first + i) * width, width);
+        for (JDIMENSION i = 0; i < got; ++i) {
+            if (cmyk)
+                StoreCmykRow(band.data() + i * width, pixels + (first + i) * width, width);
+            else
+                StoreRow(band.data() + i * width, pixels + (first + i) * width, width);
+        }
     }
     FinishStores();
     if (!s.Errors.EndedEarly)
@@ -243,7 +270,7 @@ bool JpegDecoder::StartRows() {
         s.RowsFailed = true;
         return false;
     }
-    s.Info.out_color_space = JCS_EXT_RGBX;
+    ChooseOutput();
     if (setjmp(s.Errors.Jump) != 0) {
         s.Message = s.Errors.Text;
         s.RowsFailed = true;
@@ -268,13 +295,19 @@ int JpegDecoder::ReadRows(std::uint32_t* const* rows, int count) {
         return -1;
     }
     int done = 0;
+    const bool cmyk = IsCmyk();
+    const std::size_t width = static_cast<std::size_t>(Width());
     while (done < count && s.Info.output_scanline < s.Info.output_height) {
         constexpr int Batch = 16;
         JSAMPROW out[Batch];
         const int batch = std::min(count - done, Batch);
         for (int i = 0; i < batch; ++i)
             out[i] = reinterpret_cast<JSAMPROW>(rows[done + i]);
-        done += static_cast<int>(jpeg_read_scanlines(&s.Info, out, static_cast<JDIMENSION>(batch)));
+        const int got = static_cast<int>(jpeg_read_scanlines(&s.Info, out, static_cast<JDIMENSION>(batch)));
+        if (cmyk)
+            for (int i = 0; i < got; ++i)
+                StoreCmykRow(rows[done + i], rows[done + i], width);
+        done += got;
         if (s.Errors.EndedEarly) {
             s.Message = s.Errors.Text;
             s.RowsFailed = true;

@@ -1,6 +1,7 @@
 // Decoding a JPEG held in memory with libjpeg straight into a Surface's rows (0x00BBGGRR),
-// with libjpeg's default decoding (accurate integer IDCT, smooth upsampling): the pixels
-// Qt's JPEG reader gives, without its intermediate image and conversions. Used by the picture
+// with libjpeg's default decoding (accurate integer IDCT, smooth upsampling) and CMYK
+// converted as CmykConversion.h says: the pixels Qt's JPEG reader gives, without its
+// intermediate image and conversions. Used by the picture
 // loader (the whole picture), the band reader (a band of rows at a time) and the companion's
 // memory estimate (the headers alone, which may be the first part of a file).
 #pragma once
@@ -36,8 +37,8 @@ public:
     // After ReadHeader(): the picture's size in pixels.
     int Width() const;
     int Height() const;
-    // After ReadHeader(): whether Decode() handles the picture's colour space (colour and
-    // grey); others (CMYK) are left to another reader.
+    // After ReadHeader(): whether Decode() handles the picture's colour space (colour, grey
+    // and CMYK); others are left to another reader.
     bool Handles() const;
     // After ReadHeader(): the bytes libjpeg holds for the whole picture while decoding it, its
     // coefficients, when the picture comes in more than one scan (progressive, or its
@@ -67,6 +68,9 @@ public:
     bool EndedEarly() const;
 
 private:
+    bool IsCmyk() const;
+    // Sets libjpeg's output colour space for the picture's, before decoding starts.
+    void ChooseOutput();
     // Decodes every row into pixels (Width() x Height()); false on damage.
     bool DecodeRows(std::uint32_t* pixels);
     // On a stream, after the last row: the completeness walk's verdict on the whole file.

@@ -1,6 +1,7 @@
-// JPEG files: colour and grey pictures decoded by libjpeg straight into the surface (or a band
-// of rows at a time from a stream); other colour spaces (CMYK) through Qt's reader. Turned
-// upright by their EXIF orientation after decoding.
+// JPEG files: colour, grey and CMYK pictures decoded by libjpeg straight into the surface (or a
+// band of rows at a time from a stream); headers libjpeg cannot read, and colour spaces it is
+// not asked to convert, through Qt's reader. Turned upright by their EXIF orientation after
+// decoding.
 #include "ExifOrientation.h"
 #include "JpegCompleteness.h"
 #include "JpegDecoder.h"

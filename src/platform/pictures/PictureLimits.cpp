@@ -28,9 +28,11 @@ std::optional<std::string> PictureRefusal(const PictureFootprint& footprint, con
     return std::nullopt;
 }
 
-std::string OutOfMemoryMessage(std::uint64_t neededBytes) {
+std::string OutOfMemoryMessage(std::optional<std::uint64_t> neededBytes) {
+    if (!neededBytes)
+        return "There is not enough memory to open it.";
     return "There is not enough memory to open it (it needs about "
-        + std::to_string(MegabytesRoundedUp(neededBytes)) + " MB).";
+        + std::to_string(MegabytesRoundedUp(*neededBytes)) + " MB).";
 }
 
 } // namespace platform

@@ -40,8 +40,9 @@ std::uint64_t PeakBytes(const PictureFootprint& footprint);
 // open it (it needs about N MB; M MB are available)."
 std::optional<std::string> PictureRefusal(const PictureFootprint& footprint, const PictureLimits& limits);
 
-// The message for a decode that could not get its memory: "There is not enough memory to
-// open it (it needs about N MB)."
-std::string OutOfMemoryMessage(std::uint64_t neededBytes);
+// The message for a picture that could not get its memory: "There is not enough memory to
+// open it (it needs about N MB)." with N in millions of bytes, rounded up; without the
+// parenthesis when the need is not known.
+std::string OutOfMemoryMessage(std::optional<std::uint64_t> neededBytes);
 
 } // namespace platform

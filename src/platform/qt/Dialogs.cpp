@@ -72,7 +72,7 @@ std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request,
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty())
             return std::nullopt;
-        const QString path = files.first();
+        const QString& path = files.first();
         const QString name = QFileInfo(path).fileName();
         if (name.contains('*') || name.contains('?')) {
             // A name with wildcards is a pattern to list by, as in the desktop dialog, never a

@@ -48,8 +48,10 @@ enum : WPARAM {
     MK_MBUTTON = 0x10,
 };
 
-// Virtual-key codes in the wParam of WM_KEYDOWN and WM_KEYUP (those the scroll bar reads).
+// Virtual-key codes in the wParam of WM_KEYDOWN and WM_KEYUP (those the controls read).
 enum : WPARAM {
+    VK_RETURN = 13,
+    VK_SPACE = 32,
     VK_PRIOR = 33, // Page Up
     VK_NEXT = 34, // Page Down
     VK_END = 35,

@@ -45,7 +45,7 @@ public:
         activations.clear();
     }
 
-    ButtonState Look() const { return button->DrawState(); }
+    ButtonState Look() const { return button->CurrentLook(); }
 
     platform::TestHost host;
     std::unique_ptr<ccXPButton> button;

@@ -163,7 +163,7 @@ TEST_P(WholeFace, EveryLookMatchesTheRowLayout) {
     for (int s = 0; s <= 4; ++s) {
         SCOPED_TRACE("look " + std::to_string(s));
         button.DrawButton(static_cast<ButtonState>(s));
-        EXPECT_EQ(button.DrawState(), static_cast<ButtonState>(s));
+        EXPECT_EQ(button.CurrentLook(), static_cast<ButtonState>(s));
         int mismatches = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

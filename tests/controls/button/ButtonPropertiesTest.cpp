@@ -100,10 +100,10 @@ TEST_F(ButtonPersistence, NothingDrawnUntilPropertiesApplied) {
     host.Resize(70, 30);
     button->DrawButton(ButtonState::Hot);
     EXPECT_EQ(Look(), ButtonState::Disabled);
-    EXPECT_TRUE(button->DrawSuspended());
+    EXPECT_TRUE(button->IsDrawSuspended());
     EXPECT_EQ(host.RepaintRequests(), 0);
     Load();
-    EXPECT_FALSE(button->DrawSuspended());
+    EXPECT_FALSE(button->IsDrawSuspended());
     EXPECT_GT(host.RepaintRequests(), 0);
 }
 
@@ -210,7 +210,7 @@ TEST(NewButtonCaption, InitPropertiesLooksAtButtonsOnTheSameForm) {
     EXPECT_EQ(fresh.ForeColor(), 0u);
     EXPECT_TRUE(fresh.Enabled());
     EXPECT_TRUE(fresh.FocusRect());
-    EXPECT_EQ(fresh.DrawState(), ButtonState::Normal);
+    EXPECT_EQ(fresh.CurrentLook(), ButtonState::Normal);
 
     SiblingHost lastHost(formHost.Parent());
     lastHost.SetInstanceName("ccXPButton4");
@@ -251,7 +251,7 @@ TEST_F(ButtonPersistence, ResizeBelowMinimumGrowsTo100TwipsAndDrawsOnce) {
     EXPECT_EQ(host.ExtentTwips(), (platform::Size { 100, 100 }));
     EXPECT_EQ(host.ClientSize(), (platform::Size { 7, 7 }));
     EXPECT_EQ(host.RepaintRequests(), before + 1);
-    EXPECT_FALSE(button->DrawSuspended());
+    EXPECT_FALSE(button->IsDrawSuspended());
     // Drawn at the final size: the bottom border line sits on row 6.
     EXPECT_EQ(host.PaintSurface().GetPixel(3, 6), 0x00743C00);
 }
@@ -260,7 +260,7 @@ TEST_F(ButtonPersistence, ResizeOfUndrawnButtonDrawsNothing) {
     host.SetExtentTwips(50, 2000);
     EXPECT_EQ(host.ExtentTwips(), (platform::Size { 100, 2000 }));
     EXPECT_EQ(host.RepaintRequests(), 0);
-    EXPECT_TRUE(button->DrawSuspended());
+    EXPECT_TRUE(button->IsDrawSuspended());
 }
 
 TEST_F(ButtonPersistence, ResizeAboveMinimumRedrawsAtNewSize) {

@@ -47,24 +47,24 @@ protected:
 };
 
 TEST_F(ButtonInQtHost, MouseClickThroughQtEvents) {
-    ASSERT_EQ(button->DrawState(), ButtonState::Normal);
+    ASSERT_EQ(button->CurrentLook(), ButtonState::Normal);
     SendMouse(QEvent::MouseMove, { 30, 14 }, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(button->DrawState(), ButtonState::Hot);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Hot);
     SendMouse(QEvent::MouseButtonPress, { 30, 14 }, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(button->DrawState(), ButtonState::Pressed);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Pressed);
     SendMouse(QEvent::MouseMove, { 100, 14 }, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(button->DrawState(), ButtonState::Focused);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Focused);
     SendMouse(QEvent::MouseMove, { 30, 14 }, Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, { 30, 14 }, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(button->DrawState(), ButtonState::Hot);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Hot);
     // The Hot face's first highlight row, on the surface the host shows.
     EXPECT_EQ(host->PaintSurface().GetPixel(30, 1), platform::Rgb(255, 243, 206));
 }
 
 TEST_F(ButtonInQtHost, SpaceAndEnterClick) {
     SendKey(QEvent::KeyPress, Qt::Key_Space);
-    EXPECT_EQ(button->DrawState(), ButtonState::Pressed);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Pressed);
     SendKey(QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_EQ(clicks, 1);
     SendKey(QEvent::KeyPress, Qt::Key_Return);
@@ -73,10 +73,10 @@ TEST_F(ButtonInQtHost, SpaceAndEnterClick) {
 
 TEST_F(ButtonInQtHost, DeactivatedFormShowsNormal) {
     host->OwnWindow().SendMessage(platform::WM_SETFOCUS, 0, 0);
-    EXPECT_EQ(button->DrawState(), ButtonState::Focused);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Focused);
     QEvent deactivate(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(&form, &deactivate);
-    EXPECT_EQ(button->DrawState(), ButtonState::Normal);
+    EXPECT_EQ(button->CurrentLook(), ButtonState::Normal);
 }
 
 TEST_F(ButtonInQtHost, AClickOnAnInactiveFormClicksHoweverFastItIs) {
@@ -101,7 +101,7 @@ TEST_F(ButtonInQtHost, AClickOnAnInactiveFormClicksHoweverFastItIs) {
             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
         }
         EXPECT_EQ(clicks, 1);
-        EXPECT_EQ(button->DrawState(), ButtonState::Hot);
+        EXPECT_EQ(button->CurrentLook(), ButtonState::Hot);
     }
     QApplication::setActiveWindow(nullptr);
 }

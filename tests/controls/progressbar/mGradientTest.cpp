@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using platform::Color;
@@ -12,37 +13,42 @@ namespace {
 
 constexpr Color Marker = 0x00ABCDEFu;
 
-// The ramp written out plainly: every entry of the full rectangle, every pixel through
-// SetPixel, nothing clipped by hand.
+// The gradient stated pixel by pixel, through SetPixel (which clips): how far a pixel lies
+// from where colour1 starts, counted in pixel steps along the direction's axes; colour2 lands
+// on the farthest pixel; each channel goes that share of the way from colour1 towards
+// colour2, cut to whole units so that it never passes the exact point. A single place takes
+// half of each colour, each half cut to whole units. Any other direction is black.
 void ReferenceGradientFill(Surface& s, int x, int y, int w, int h, Color c1, Color c2, int direction) {
     if (w < 1 || h < 1)
         return;
-    const int n = direction == 0 ? w : direction == 1 ? h : w + h - 1;
-    const int count = n - 1;
-    auto entry = [&](int i) {
-        auto ch = [&](int a, int b) { return count == 0 ? a / 2 + b / 2 : a + (b - a) * i / count; };
-        return Rgb(ch(platform::RedOf(c1), platform::RedOf(c2)),
-            ch(platform::GreenOf(c1), platform::GreenOf(c2)), ch(platform::BlueOf(c1), platform::BlueOf(c2)));
+    struct Axes {
+        bool AlongColumns, AlongRows, RowsFromBottom;
+    };
+    const Axes byDirection[] = {
+        { true, false, false }, // left to right
+        { false, true, false }, // top to bottom
+        { true, true, false }, // top-left to bottom-right
+        { true, true, true }, // bottom-left to top-right
+    };
+    const bool known = direction >= 0 && direction <= 3;
+    const Axes axes = known ? byDirection[direction] : Axes {};
+    auto place = [&](int c, int r) {
+        return (axes.AlongColumns ? c : 0) + (axes.AlongRows ? (axes.RowsFromBottom ? h - 1 - r : r) : 0);
+    };
+    const int farthest = place(w - 1, axes.RowsFromBottom ? 0 : h - 1);
+    auto channel = [&](int a, int b, int at) {
+        if (farthest == 0)
+            return a / 2 + b / 2;
+        const double exact = a + (b - a) * static_cast<double>(at) / farthest;
+        return static_cast<int>(b >= a ? std::floor(exact) : std::ceil(exact));
     };
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
-            Color v = Rgb(0, 0, 0);
-            switch (direction) {
-            case 0:
-                v = entry(c);
-                break;
-            case 1:
-                v = entry(r);
-                break;
-            case 2:
-                v = entry(r + c);
-                break;
-            case 3:
-                v = entry((h - 1 - r) + c);
-                break;
-            default:
-                break;
-            }
+            const int at = place(c, r);
+            const Color v = known ? Rgb(channel(platform::RedOf(c1), platform::RedOf(c2), at),
+                                channel(platform::GreenOf(c1), platform::GreenOf(c2), at),
+                                channel(platform::BlueOf(c1), platform::BlueOf(c2), at))
+                                  : platform::Black;
             s.SetPixel(x + c, y + r, v);
         }
 }

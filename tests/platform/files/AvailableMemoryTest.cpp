@@ -33,8 +33,8 @@ TEST(AvailableMemory, TheLeastOfTheSystemAndTheLimits) {
 TEST(AvailableMemory, MegabytesRoundUp) {
     EXPECT_EQ(platform::MegabytesRoundedUp(0), 0u);
     EXPECT_EQ(platform::MegabytesRoundedUp(1), 1u);
-    EXPECT_EQ(platform::MegabytesRoundedUp(1 << 20), 1u);
-    EXPECT_EQ(platform::MegabytesRoundedUp((1 << 20) + 1), 2u);
+    EXPECT_EQ(platform::MegabytesRoundedUp(1'000'000), 1u);
+    EXPECT_EQ(platform::MegabytesRoundedUp(1'000'001), 2u);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,31 @@ TEST_P(SignalCleanup, RemovesTheFilesAndEndsByTheSignal) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(beside)));
 }
 
+// Threads create files and move them into place while the signal arrives, on another thread:
+// none of their temporary files stays, and none of them fails because of the clean-up.
+TEST_P(SignalCleanup, ThreadsMakingFilesMeanwhileLeaveNoneAndFailNot) {
+    const test_support::SignalCase c = GetParam();
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QTemporaryDir dir;
+        auto child = test_support::StartChild(
+            { QUILLMARROW_SIGNAL_HOLDER, dir.filePath("out").toStdString(), "churn" });
+        ASSERT_GT(child.Pid, 0);
+        ASSERT_EQ(test_support::ReadLine(child.Output), "ready");
+        usleep(run * 300);
+        ASSERT_EQ(kill(child.Pid, c.Signal), 0);
+        const int status = test_support::WaitForChild(child.Pid);
+        std::string failures;
+        for (std::string line; !(line = test_support::ReadLine(child.Output)).empty();)
+            failures += line + "\n";
+        close(child.Output);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << "status " << status;
+        EXPECT_EQ(failures, "");
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.filter(".tmp").isEmpty()) << left.join(' ').toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, SignalCleanup, test_support::EndingSignals, test_support::SignalCaseName);
 
 TEST(SignalCleanupIgnored, ASignalTheProcessIgnoresStaysIgnored) {
@@ -67,6 +93,26 @@ TEST(SignalCleanupIgnored, ASignalTheProcessIgnoresStaysIgnored) {
     const int status = test_support::WaitForChild(child.Pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(beside)));
+}
+
+// Inside a program that handles SIGTERM itself, as the converter library runs: the scope's
+// handler removes its files, then the program's handler runs, and the program goes on making
+// files.
+TEST(SignalCleanupScopeTest, RemovesItsFilesThenHandsTheSignalToTheProgram) {
+    QTemporaryDir dir;
+    auto child
+        = test_support::StartChild({ QUILLMARROW_SIGNAL_HOLDER, dir.filePath("out").toStdString(), "scope" });
+    ASSERT_GT(child.Pid, 0);
+    const std::string first = test_support::ReadLine(child.Output);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(first))) << first;
+    ASSERT_EQ(kill(child.Pid, SIGTERM), 0);
+    EXPECT_EQ(test_support::ReadLine(child.Output), "handled");
+    const std::string second = test_support::ReadLine(child.Output);
+    close(child.Output);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(first)));
+    EXPECT_TRUE(second.starts_with(dir.filePath(".quillmarrow-").toStdString())) << second;
+    const int status = test_support::WaitForChild(child.Pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // Registered paths of one length, each one letter repeated, so that a path read while

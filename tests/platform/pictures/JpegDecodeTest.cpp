@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -81,6 +84,50 @@ TEST(JpegDecoding, GivesQtsPixelsForEveryKind) {
     ExpectSameAsQt(WriteQtJpeg(dir, "baseline.jpg", QImage::Format_RGB32, false));
     ExpectSameAsQt(WriteQtJpeg(dir, "progressive.jpg", QImage::Format_RGB32, true));
     ExpectSameAsQt(WriteQtJpeg(dir, "grey.jpg", QImage::Format_Grayscale8, false));
+}
+
+// A CMYK JPEG written by libjpeg, in every cyan, magenta and yellow level against every
+// black level, stored as CMYK or as YCCK, with or without Adobe's marker.
+std::string WriteCmykJpeg(const QTemporaryDir& dir, const char* name, J_COLOR_SPACE stored, bool adobe) {
+    const std::string path = dir.filePath(name).toStdString();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = 256;
+    info.image_height = 256;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_set_quality(&info, 60, TRUE);
+    info.write_Adobe_marker = adobe ? TRUE : FALSE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            row[4 * x] = static_cast<JSAMPLE>(x);
+            row[4 * x + 1] = static_cast<JSAMPLE>(255 - x);
+            row[4 * x + 2] = static_cast<JSAMPLE>(x * 7);
+            row[4 * x + 3] = static_cast<JSAMPLE>(y);
+        }
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return path;
+}
+
+TEST(JpegDecoding, CmykGivesQtsPixelsForEveryInkLevel) {
+    QTemporaryDir dir;
+    ExpectSameAsQt(WriteCmykJpeg(dir, "cmyk.jpg", JCS_CMYK, true));
+    ExpectSameAsQt(WriteCmykJpeg(dir, "cmyk-no-adobe.jpg", JCS_CMYK, false));
+    ExpectSameAsQt(WriteCmykJpeg(dir, "ycck.jpg", JCS_YCCK, true));
 }
 
 TEST(JpegDecoding, ScanCutShortBeforeTheEndMarkerIsDamaged) {

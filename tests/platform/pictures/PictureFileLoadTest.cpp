@@ -101,9 +101,9 @@ TEST(PictureLoad, KindComesFromContentNotName) {
     EXPECT_LE(MaxChannelError(jpeg.Image.GetPixel(3, 1), Rgb(90, 80, 70)), 4);
 
     auto png = LoadPicture(Fixture("png-named.jpg"));
-    EXPECT_EQ(png.Error, PictureError::UnsupportedKind);
-    EXPECT_NE(png.Message.find("PNG"), std::string::npos) << png.Message;
-    EXPECT_EQ(png.Image.Width(), 0);
+    ASSERT_TRUE(png.Ok()) << png.Message;
+    EXPECT_EQ(png.Image.Width(), 6);
+    EXPECT_EQ(png.Image.GetPixel(5, 4), Rgb(10, 200, 10)); // its gAMA chunk is not applied
 }
 
 // A GIF with a screen descriptor and a trailer but no image in between.

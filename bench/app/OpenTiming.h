@@ -1,0 +1,48 @@
+// What the window benchmarks share: a fresh window that opens a given file, waiting until it is
+// idle, medians, and a console reporter that repeats chosen counters at the end.
+#pragma once
+
+#include "AnswerDialogs.h"
+#include "Quillmarrow_m.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// A fresh window, loaded and shown, with nothing open yet; its open dialog answers path and its
+// settings go to settingsFile.
+struct FreshWindow {
+    AnswerDialogs Dialogs;
+    std::unique_ptr<app::Quillmarrow_m> Window;
+
+    FreshWindow(const std::string& path, const std::string& settingsFile);
+};
+
+// Until the window is idle: what the open left to paint is painted now, not at the next tick.
+void UntilIdle(app::Quillmarrow_m& window);
+
+double Median(std::vector<double> values);
+double MillisecondsSince(std::chrono::steady_clock::time_point start);
+
+// The whole file in one read, as the window reads it.
+std::string ReadFile(const std::string& path);
+
+// Prints each benchmark and, at the end, the counters named, one line each, for every run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<std::string> counters)
+        : counters_(std::move(counters)) { }
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    std::vector<std::string> counters_;
+    std::vector<std::string> summary_;
+};
+
+} // namespace bench

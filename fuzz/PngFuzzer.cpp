@@ -1,0 +1,147 @@
+// PNG files through the picture loader, the band reader and the companion's two routes.
+//
+// The loader must give a non-empty picture of plain colours within the limits and no message,
+// or an empty picture and a message. The band reader, where it starts, must give exactly the
+// loader's rows and fail exactly when the loader fails, with its message. A PNG sketched while
+// it is decoded must give the very bitmap the whole-picture route gives, or fail as it does
+// with no file left.
+//
+// The settings, and whether every chunk's checksum is mended first (so that mutations reach
+// the decoding rather than stopping at a checksum), come from the input's last bytes, so a
+// seed stays a PNG at the front.
+#include "BandReader.h"
+#include "FuzzCheck.h"
+#include "FuzzScratch.h"
+#include "PictureFile.h"
+#include "PictureStream.h"
+#include "SketchJob.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::uint32_t Be32(const std::uint8_t* p) {
+    return std::uint32_t { p[0] } << 24 | std::uint32_t { p[1] } << 16 | std::uint32_t { p[2] } << 8 | p[3];
+}
+
+// Sets each whole chunk's checksum to match its type and data.
+void MendChecksums(std::vector<std::uint8_t>& png) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint64_t length = Be32(&png[at]);
+        if (at + 12 + length > png.size())
+            break;
+        const auto crc = crc32(0, &png[at + 4], static_cast<uInt>(length + 4));
+        for (int i = 0; i < 4; ++i)
+            png[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+}
+
+void CheckLoaded(const platform::PictureResult& result) {
+    if (result.Ok()) {
+        FUZZ_CHECK(result.Message.empty());
+        const int width = result.Image.Width();
+        const int height = result.Image.Height();
+        FUZZ_CHECK(width > 0 && height > 0);
+        FUZZ_CHECK(width <= platform::MaxPictureSide && height <= platform::MaxPictureSide);
+        const std::uint32_t* bits = result.Image.Bits();
+        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
+            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
+    } else {
+        FUZZ_CHECK(!result.Message.empty());
+        FUZZ_CHECK(result.Image.Width() == 0 && result.Image.Height() == 0);
+    }
+}
+
+// The band reader against the loader's verdict and pixels.
+void CheckBands(const std::vector<std::uint8_t>& picture, const platform::PictureResult& loaded) {
+    auto stream = platform::PictureStream::FromMemory(picture.data(), picture.size());
+    auto reader = platform::StartBandReader(stream, platform::White, platform::CurrentPictureLimits());
+    if (!reader)
+        return;
+    const int width = reader->Width();
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * 4);
+    std::uint32_t* pointers[4];
+    for (int i = 0; i < 4; ++i)
+        pointers[i] = rows.data() + static_cast<std::size_t>(i) * width;
+    bool failed = false;
+    for (int y = 0; y < reader->Height() && !failed;) {
+        const int got = reader->ReadRows(pointers, 4);
+        FUZZ_CHECK(got != 0);
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        FUZZ_CHECK(reader->RowsRead() == y + got);
+        if (loaded.Ok())
+            for (int i = 0; i < got; ++i)
+                for (int x = 0; x < width; ++x)
+                    FUZZ_CHECK((pointers[i][x] & 0x00FFFFFFu) == loaded.Image.GetPixel(x, y + i));
+        y += got;
+    }
+    failed = failed || !reader->Finish();
+    if (loaded.Ok()) {
+        FUZZ_CHECK(!failed);
+        FUZZ_CHECK(reader->Width() == loaded.Image.Width() && reader->Height() == loaded.Image.Height());
+    } else if (loaded.Error == platform::PictureError::Damaged) {
+        FUZZ_CHECK(failed);
+        FUZZ_CHECK(reader->Message() == loaded.Message);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    cli::SketchSettings settings;
+    settings.Pattern = input.ConsumeIntegralInRange(1, 2);
+    settings.Effect = input.ConsumeIntegralInRange(1, 111);
+    settings.Reduce = input.ConsumeIntegralInRange(10, 100);
+    const bool mend = input.ConsumeBool();
+    std::vector<std::uint8_t> picture = input.ConsumeRemainingBytes<std::uint8_t>();
+    if (picture.size() < 8 || std::memcmp(picture.data(), "\x89PNG\r\n\x1A\n", 8) != 0)
+        return -1; // not a PNG: kept out of the corpus
+    if (mend)
+        MendChecksums(picture);
+
+    static const std::string file = fuzz::ScratchPath("picture.png");
+    static const std::string streamed = fuzz::ScratchPath("streamed.bmp");
+    static const std::string whole = fuzz::ScratchPath("whole.bmp");
+    fuzz::WriteScratchFile(file, picture.data(), picture.size());
+    ::unlink(streamed.c_str());
+    ::unlink(whole.c_str());
+
+    const platform::PictureResult loaded = platform::LoadPicture(file);
+    CheckLoaded(loaded);
+    CheckBands(picture, loaded);
+
+    cli::JobRequest request;
+    request.Input = file;
+    request.Settings = settings;
+    request.Output = { streamed, cli::OutputKind::Bmp };
+    const cli::JobResult first = cli::RunSketchJob(request);
+    request.Output.Path = whole;
+    request.AllowStreaming = false;
+    const cli::JobResult second = cli::RunSketchJob(request);
+
+    FUZZ_CHECK(first.Ok == second.Ok);
+    if (!loaded.Ok())
+        FUZZ_CHECK(!second.Ok && second.Message == loaded.Message);
+    if (first.Ok) {
+        const std::string bitmap = fuzz::ReadScratchFile(streamed);
+        FUZZ_CHECK(!bitmap.empty());
+        FUZZ_CHECK(bitmap == fuzz::ReadScratchFile(whole));
+    } else {
+        FUZZ_CHECK(first.Message == second.Message);
+        FUZZ_CHECK(::access(streamed.c_str(), F_OK) != 0);
+    }
+    return 0;
+}
