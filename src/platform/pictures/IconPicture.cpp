@@ -3,12 +3,11 @@
 // header gives, that height counting the AND mask stored after the pixels: a set mask bit makes
 // its pixel background. A 32-bit image keeps alpha in each pixel's fourth byte, which then
 // decides alone, unless it is 0 everywhere (an image made before icons had alpha). A PNG image
-// goes through the PNG reader, or through Qt's while this build has none.
+// goes through the PNG reader, its orientation data not followed.
 #include "DibHeader.h"
 #include "DibPixels.h"
 #include "LittleEndian.h"
 #include "PictureReader.h"
-#include "QtPicture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,46 +161,39 @@ bool DecodeBitmap(const IconImage& image, Color background, Surface& surface, st
     return true;
 }
 
-std::uint32_t BigEndian32(const unsigned char* p) {
-    return (std::uint32_t { p[0] } << 24) | (std::uint32_t { p[1] } << 16) | (std::uint32_t { p[2] } << 8)
-        | p[3];
+// A PNG image's failure as the icon's: data that ends early, or damage.
+std::string PngImageMessage(const std::string& png) {
+    return png == EndsEarlyMessage(PictureKind::Png)
+        ? EndsEarlyMessage(PictureKind::Icon)
+        : IconMessage({ DibProblem::Damaged, "its PNG image is damaged" });
 }
 
-// A PNG image's header, from the PNG reader, or from its IHDR chunk for Qt's reader.
-bool ReadPngImage(const IconImage& image, PictureHeader& png, std::string& message) {
+// The PNG reader and the header it reads; null with message when there is no reader in this
+// build or the header cannot be read.
+const PictureReader* ReadPngImage(const IconImage& image, PictureHeader& png, std::string& message) {
+    const PictureReader* reader = ReaderFor(PictureKind::Png);
+    if (reader == nullptr) {
+        message = IconMessage({ DibProblem::Unsupported, "a PNG image" });
+        return nullptr;
+    }
     png.Kind = PictureKind::Png;
-    if (const PictureReader* reader = ReaderFor(PictureKind::Png)) {
-        if (reader->ReadHeader(image.Data, image.Size, png, message))
-            return true;
-        message = IconMessage({ DibProblem::Damaged, "its PNG image is damaged" });
-        return false;
+    std::string inner;
+    if (!reader->ReadHeader(image.Data, image.Size, png, inner)) {
+        message = PngImageMessage(inner);
+        return nullptr;
     }
-    // The signature, then the IHDR chunk: length, type, width, height.
-    if (image.Size < 24) {
-        message = EndsEarlyMessage(PictureKind::Icon);
-        return false;
-    }
-    png.Width = ClampedSide(BigEndian32(image.Data + 16));
-    png.Height = ClampedSide(BigEndian32(image.Data + 20));
-    // Qt's image beside the surface while it is copied.
-    png.DecoderBytes = 4 * static_cast<std::uint64_t>(png.Width) * static_cast<std::uint64_t>(png.Height);
-    return true;
+    return reader;
 }
 
 bool DecodePngImage(const IconImage& image, Color background, Surface& surface, std::string& message) {
     PictureHeader png;
-    if (!ReadPngImage(image, png, message))
+    const PictureReader* reader = ReadPngImage(image, png, message);
+    if (reader == nullptr)
         return false;
     std::string inner;
-    const PictureReader* reader = ReaderFor(PictureKind::Png);
-    const bool decoded = reader != nullptr
-        ? reader->Decode(image.Data, image.Size, png, background, surface, inner)
-        : DecodeWithQt(image.Data, image.Size, PictureKind::Png, background, surface, inner);
-    if (decoded)
+    if (reader->Decode(image.Data, image.Size, png, background, surface, inner))
         return true;
-    message = inner == EndsEarlyMessage(PictureKind::Png)
-        ? EndsEarlyMessage(PictureKind::Icon)
-        : IconMessage({ DibProblem::Damaged, "its PNG image is damaged" });
+    message = PngImageMessage(inner);
     return false;
 }
 
@@ -212,7 +204,7 @@ bool ReadIcon(const unsigned char* data, std::size_t size, PictureHeader& header
     header.Kind = PictureKind::Icon;
     if (image.Png) {
         PictureHeader png;
-        if (!ReadPngImage(image, png, message))
+        if (ReadPngImage(image, png, message) == nullptr)
             return false;
         header.Width = png.Width;
         header.Height = png.Height;

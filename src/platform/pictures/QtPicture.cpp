@@ -23,8 +23,6 @@ const char* QtFormat(PictureKind kind) {
         return "gif";
     case PictureKind::Icon:
         return "ico";
-    case PictureKind::Png:
-        return "png";
     default:
         return "";
     }

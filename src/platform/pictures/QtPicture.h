@@ -1,6 +1,5 @@
 // Decoding with Qt's image readers, for what is read through Qt: JPEG files in colour spaces
-// libjpeg is not asked to convert here, and PNG images inside icons while there is no PNG
-// reader of our own. Internal to the picture code.
+// libjpeg is not asked to convert here. Internal to the picture code.
 #pragma once
 
 #include "PictureKind.h"

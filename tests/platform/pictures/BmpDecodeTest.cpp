@@ -2,7 +2,6 @@
 // pixels; the variants it does not read give theirs; run-length codes leave the pixels they skip
 // as the background; and a file that cannot be opened says why.
 #include "DibBuilder.h"
-#include "PictureReader.h"
 #include "QtReference.h"
 #include "SkippedPixelFixtures.h"
 
@@ -363,14 +362,11 @@ TEST(BmpWrapped, JpegAndPngPicturesGiveTheirPixels) {
 
     const std::string png = QtPng(3, 2);
     const platform::PictureResult wrappedPng = Load(testdib::BmpFile(Wrapping(png, 5, 3, 2)));
-    if (platform::ReaderFor(platform::PictureKind::Png) == nullptr) {
-        EXPECT_EQ(wrappedPng.Error, PictureError::Damaged);
-        EXPECT_EQ(
-            wrappedPng.Message, "It is a kind of BMP file that cannot be opened (a wrapped PNG picture).");
-    } else {
-        ASSERT_TRUE(wrappedPng.Ok()) << wrappedPng.Message;
-        EXPECT_TRUE(SamePixels(wrappedPng.Image, Load(png).Image));
-    }
+    ASSERT_TRUE(wrappedPng.Ok()) << wrappedPng.Message;
+    EXPECT_TRUE(SamePixels(wrappedPng.Image, Load(png).Image));
+    const platform::PictureResult cutPng
+        = Load(testdib::BmpFile(Wrapping(png.substr(0, png.size() - 20), 5, 3, 2)));
+    EXPECT_EQ(cutPng.Message, "The BMP file is incomplete: its picture data ends early.");
 }
 
 std::string RunLengthFile(const std::string& codes, int bits = 8) {

@@ -133,7 +133,7 @@ TEST(IconImages, PngImagesGiveThePngsPixels) {
     const std::string file = testdib::IconFile(png.toStdString(), 5, 4, 32);
     const platform::PictureResult ours = Load(file, Background);
     ASSERT_TRUE(ours.Ok()) << ours.Message;
-    EXPECT_TRUE(SamePixels(ours.Image, picturetest::QtPixels(png.toStdString(), "png", Background)));
+    EXPECT_TRUE(SamePixels(ours.Image, Load(png.toStdString(), Background).Image));
     EXPECT_EQ(
         Load(file.substr(0, 30)).Message, "The icon file is incomplete or damaged: its data ends early.");
 }
