@@ -138,7 +138,7 @@ std::optional<DibChannel> ChannelOfMask(std::uint32_t mask) {
 
 DibVerdict ReadDibHeader(const unsigned char* dib, std::size_t size, DibHeader& header) {
     header = {};
-    const DibVerdict headerEndsEarly = Verdict(DibProblem::EndsEarly, "its header ends early");
+    DibVerdict headerEndsEarly = Verdict(DibProblem::EndsEarly, "its header ends early");
     if (size < 4)
         return headerEndsEarly;
     header.InfoSize = LittleEndian32(dib, 0);
@@ -193,7 +193,7 @@ DibVerdict ReadDibHeader(const unsigned char* dib, std::size_t size, DibHeader& 
         return Verdict(DibProblem::Unsupported, "64-bit colour");
 
     bool masks = false;
-    if (const DibVerdict coding = ReadCoding(*family, compression, header, masks); !coding.Ok())
+    if (DibVerdict coding = ReadCoding(*family, compression, header, masks); !coding.Ok())
         return coding;
     const bool alphaMask = masks && (compression == BiAlphaBitfields || header.InfoSize >= 56);
     const bool wrapped = header.Coding == DibCoding::Jpeg || header.Coding == DibCoding::Png;

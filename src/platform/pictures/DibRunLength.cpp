@@ -16,7 +16,7 @@ namespace {
 template <bool Store>
 DibVerdict FollowCodes(const DibHeader& header, const std::vector<Color>& palette, const unsigned char* dib,
     std::size_t size, std::uint64_t pixelsAt, std::uint32_t* pixels) {
-    const DibVerdict endsEarly { DibProblem::EndsEarly, "its picture data ends early" };
+    DibVerdict endsEarly { DibProblem::EndsEarly, "its picture data ends early" };
     const std::int64_t width = header.Width;
     const std::int64_t height = header.Height;
     const auto pixelAt = [&](std::int64_t x, std::int64_t stored) {

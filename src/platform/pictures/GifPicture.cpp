@@ -174,7 +174,7 @@ bool DecodeGif(const unsigned char* data, std::size_t size, const PictureHeader&
     }
     const GifImageDesc& image = frame.Gif().Image;
     // Every index has a colour: its own, or the background.
-    std::array<Color, 256> colours;
+    std::array<Color, 256> colours {};
     colours.fill(background);
     if (const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : frame.Gif().SColorMap) {
         for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
