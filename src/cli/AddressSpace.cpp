@@ -32,8 +32,9 @@ std::optional<std::uint64_t> AddressSpaceLeft() {
 }
 
 void FitHeapToAddressSpace() {
+    // At start-up, before the companion starts any thread.
     if (Limit())
-        mallopt(M_ARENA_MAX, 2);
+        mallopt(M_ARENA_MAX, 2); // NOLINT(concurrency-mt-unsafe)
 }
 
 } // namespace cli

@@ -46,8 +46,9 @@ void ProgressLine::Emit(const std::string& text) {
         platform::WriteAll(fd, text.data(), text.size());
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fflush(stream_);
+    // A stream that takes no more leaves nothing to tell it: the line is lost either way.
+    (void)std::fwrite(text.data(), 1, text.size(), stream_);
+    (void)std::fflush(stream_);
 }
 
 void ProgressLine::Show(long long done, long long total, const std::string& label) {

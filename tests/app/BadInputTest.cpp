@@ -424,6 +424,77 @@ std::string GreyTiff(std::uint32_t width, std::uint32_t height, std::size_t data
     return bytes;
 }
 
+// A lossless WebP's RIFF and chunk headers claiming 400 bytes for a 16383 x 16383 picture, of
+// which only the first 15 are there.
+std::string TruncatedWebp(const std::string& folder) {
+    std::string bytes
+        = std::string("RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\xFE\xBF\xFF\x0F", 25) + std::string(10, 'U');
+    Put32(bytes, 4, 4 + 8 + 400);
+    Put32(bytes, 16, 400);
+    return WriteFile(folder + "/truncated.webp", bytes);
+}
+
+// A 3 x 3 lossless picture whole by its sizes, its data no lossless bitstream.
+std::string DamagedWebp(const std::string& folder) {
+    std::string bytes
+        = std::string("RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x02\x80\0\0", 25) + std::string(41, '\xFF');
+    Put32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8));
+    Put32(bytes, 16, 5 + 40); // and a pad byte
+    return WriteFile(folder + "/damaged.webp", bytes);
+}
+
+// An animation's extended header naming a 60000 x 60000 canvas (sides less one, 24 bits each).
+std::string HugeWebp(const std::string& folder) {
+    return WriteFile(folder + "/huge.webp",
+        std::string("RIFF\x16\0\0\0WEBPVP8X\x0A\0\0\0\x02\0\0\0\x5F\xEA\0\x5F\xEA\0", 30));
+}
+
+// A JPEG XL codestream's headers for a small picture, and nothing after them.
+std::string TruncatedJxl(const std::string& folder) {
+    return WriteFile(folder + "/truncated.jxl", std::string("\xFF\x0A\x01\x03", 4));
+}
+
+std::string DamagedJxl(const std::string& folder) {
+    return WriteFile(folder + "/damaged.jxl", std::string("\xFF\x0A") + std::string(12, '\xFF'));
+}
+
+// Its size header: the sides less one in 18 bits each, then the image metadata at its defaults.
+std::string HugeJxl(const std::string& folder) {
+    return WriteFile(folder + "/huge.jxl", std::string("\xFF\x0A\xFC\x52\x07\x7E\xA9\x13", 8));
+}
+
+// HEIF and AVIF: big-endian fields found by the box type before them.
+void PutBig(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+std::string HeicCutShort(const std::string& folder) {
+    const std::string bytes = ReadWholeFile(PictureData("grid.heic"));
+    return WriteFile(folder + "/cut.heic", bytes.substr(0, bytes.size() / 2));
+}
+
+std::string HugeHeic(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("grid.heic"));
+    const std::size_t ispe = bytes.find("ispe"); // the grid's own size comes first
+    PutBig(bytes, ispe + 8, 60000, 4);
+    PutBig(bytes, ispe + 12, 60000, 4);
+    return WriteFile(folder + "/huge.heic", bytes);
+}
+
+std::string HeicGridShortOfItsEdge(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("grid.heic"));
+    PutBig(bytes, bytes.find("idat") + 8, 129, 2); // 2 x 64-pixel tiles across
+    return WriteFile(folder + "/uncovered.heic", bytes);
+}
+
+std::string AvifWithDamagedData(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("grid.avif"));
+    for (std::size_t at = bytes.find("mdat") + 20; at < bytes.find("mdat") + 60; ++at)
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    return WriteFile(folder + "/damaged.avif", bytes);
+}
+
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
@@ -466,6 +537,22 @@ const OpenRow OpenRows[] = {
         "The BMP file is incomplete: its picture data ends early." },
     { "BMP of 64-bit colour", Bmp64Bit, false,
         "It is a kind of BMP file that cannot be opened (64-bit colour)." },
+    { "truncated WebP", TruncatedWebp, false,
+        "The WebP file is incomplete or damaged: its data ends early." },
+    { "WebP whose image data is damaged", DamagedWebp, false,
+        "The WebP file is damaged: its image data is invalid." },
+    { "WebP canvas claiming 60000 x 60000", HugeWebp, false, TooLargeReason.c_str() },
+    { "JPEG XL cut after its headers", TruncatedJxl, false,
+        "The JPEG XL file is incomplete or damaged: its data ends early." },
+    { "JPEG XL whose data is damaged", DamagedJxl, false,
+        "The JPEG XL file is damaged: its image data is invalid." },
+    { "JPEG XL header claiming 60000 x 60000", HugeJxl, false, TooLargeReason.c_str() },
+
+    { "HEIC cut short", HeicCutShort, false, "The HEIF file is incomplete or damaged: its data ends early." },
+    { "HEIC header claiming 60000 x 60000", HugeHeic, false, TooLargeReason.c_str() },
+    { "HEIC grid whose tiles fall short of its edge", HeicGridShortOfItsEdge, false,
+        "The HEIF file is damaged: the tiles of its grid do not cover the picture." },
+    { "AVIF with damaged data", AvifWithDamagedData, false, "" },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,
         "It is a folder, not a file." },
     { "file deleted between the dialog and the load",

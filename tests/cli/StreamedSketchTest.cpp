@@ -9,9 +9,11 @@
 #include "SketchJob.h"
 
 #include "FileBytes.h"
+#include "JxlFixtures.h"
 #include "PngBuilder.h"
 #include "PngChunks.h"
 #include "TiffBuilder.h"
+#include "WebpFixtures.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -38,6 +40,27 @@ QByteArray TurnedJpeg(const QByteArray& jpeg) {
     segment += static_cast<char>((payload.size() + 2) >> 8);
     segment += static_cast<char>((payload.size() + 2) & 0xFF);
     return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// The picture's pixels as R, G, B, A bytes, for the WebP and JPEG XL encoders.
+test_support::RgbaPicture RgbaOf(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    test_support::RgbaPicture picture { rgba.width(), rgba.height(), {} };
+    for (int y = 0; y < rgba.height(); ++y)
+        picture.Rgba.insert(
+            picture.Rgba.end(), rgba.constScanLine(y), rgba.constScanLine(y) + rgba.width() * 4);
+    return picture;
+}
+
+std::string JxlOf(const QImage& image, bool lossless, int orientation = 1) {
+    test_support::JxlRequest request;
+    request.Width = image.width();
+    request.Height = image.height();
+    request.Channels = 4;
+    request.Lossless = lossless;
+    request.Orientation = orientation;
+    request.Frames = { RgbaOf(image).Rgba };
+    return test_support::JxlFile(request);
 }
 
 // The data cut in the middle of its scans, closed by an end-of-image marker: complete by its
@@ -141,6 +164,20 @@ protected:
         WriteFileBytes(
             Made("tiles.tif"), TiffOf(PhotoLike(301, 203), COMPRESSION_ADOBE_DEFLATE, 64).toStdString());
         WriteFileBytes(Made("turned.tif"), TiffOf(PhotoLike(41, 27), COMPRESSION_NONE, 0, 6).toStdString());
+        // WebP streams when it is a still picture stored upright, lossy or lossless, with or
+        // without transparency; JPEG XL never does.
+        WriteFileBytes(Made("large.webp"), test_support::WebpLossy(RgbaOf(large)));
+        WriteFileBytes(Made("lossless.webp"), test_support::WebpLossless(RgbaOf(PhotoLike(700, 260))));
+        WriteFileBytes(Made("alpha.webp"), test_support::WebpLossy(test_support::PhotoRgba(301, 97, true)));
+        WriteFileBytes(Made("turned.webp"),
+            test_support::WebpWithExif(
+                test_support::WebpLossy(RgbaOf(PhotoLike(41, 27))), test_support::ExifTiff(6)));
+        WriteFileBytes(Made("animated.webp"),
+            test_support::WebpAnimation(64, 40,
+                { { test_support::WebpLossless(test_support::PhotoRgba(30, 20, true)), 10, 8 },
+                    { test_support::WebpLossy(RgbaOf(PhotoLike(64, 40))), 0, 0 } }));
+        WriteFileBytes(Made("photo.jxl"), JxlOf(PhotoLike(400, 300), false));
+        WriteFileBytes(Made("turned.jxl"), JxlOf(PhotoLike(57, 31), true, 6));
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -218,7 +255,14 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
         PictureCase { "turned.tif", SketchRoute::WholePicture },
         PictureCase { "tiny.gif", SketchRoute::WholePicture },
         PictureCase { "tiny.bmp", SketchRoute::WholePicture },
-        PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture }),
+        PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture },
+        PictureCase { "large.webp", SketchRoute::Streamed },
+        PictureCase { "lossless.webp", SketchRoute::Streamed },
+        PictureCase { "alpha.webp", SketchRoute::Streamed },
+        PictureCase { "turned.webp", SketchRoute::WholePicture },
+        PictureCase { "animated.webp", SketchRoute::WholePicture },
+        PictureCase { "photo.jxl", SketchRoute::WholePicture },
+        PictureCase { "turned.jxl", SketchRoute::WholePicture }),
     [](const auto& info) {
         std::string name;
         for (const char* p = info.param.Name; *p != '\0'; ++p)
@@ -343,8 +387,6 @@ std::string CutPng(const std::string& png) {
     return png.substr(0, png.size() * 3 / 5);
 }
 
-// Damage that only decoding finds fails as the picture loader words it, and no output is left;
-// so does a PNG header too large to decode.
 // A TIFF whose last strip is said to run far past the file's end.
 QByteArray LastStripPastTheEnd(const QByteArray& tiff) {
     std::string bytes = tiff.toStdString();
@@ -355,7 +397,16 @@ QByteArray LastStripPastTheEnd(const QByteArray& tiff) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// Damage that only decoding finds fails as the picture loader words it, and no output is left.
+// The second half of the file's bytes overwritten, its sizes kept: damage that only decoding
+// finds.
+std::string Scrambled(std::string file) {
+    for (std::size_t i = file.size() / 2; i < file.size(); ++i)
+        file[i] = static_cast<char>(i * 131 + 17);
+    return file;
+}
+
+// Damage that only decoding finds fails as the picture loader words it, and no output is left;
+// so does a PNG header too large to decode.
 TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
     QTemporaryDir dir;
     const QImage picture = PhotoLike(640, 480);
@@ -372,6 +423,10 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
             QByteArray::fromStdString(Claiming60000(PngOf(picture, PNG_COLOR_TYPE_RGB, 8))) },
         { "last-strip-missing.tif", LastStripPastTheEnd(TiffOf(picture, COMPRESSION_LZW)) },
         { "cut.tif", TiffOf(picture, COMPRESSION_LZW).left(300000) },
+        { "cut.webp", QByteArray::fromStdString(test_support::WebpLossy(RgbaOf(picture)).substr(0, 9000)) },
+        { "damaged.webp", QByteArray::fromStdString(Scrambled(test_support::WebpLossless(RgbaOf(picture)))) },
+        { "cut.jxl", QByteArray::fromStdString(JxlOf(picture, false).substr(0, 5000)) },
+        { "damaged.jxl", QByteArray::fromStdString(Scrambled(JxlOf(picture, true))) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,5 +1,7 @@
 #include "AvailableMemory.h"
 
+#include "PathFlavour.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -62,7 +64,7 @@ std::string MemoryControllerPath(const std::string& cgroups) {
 // The first of the files that can be read; a container often shows its own group at the
 // hierarchy's root rather than at the path the process's list names.
 std::string FirstReadable(const std::string& folder, const std::string& root, const std::string& name) {
-    for (const std::string& path : { folder + "/" + name, root + "/" + name }) {
+    for (const std::string& path : { JoinPath(folder, name), JoinPath(root, name) }) {
         std::ifstream in(path);
         if (in)
             return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

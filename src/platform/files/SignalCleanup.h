@@ -58,7 +58,7 @@ public:
     bool Refused() const { return refused_; }
 
 private:
-    sigset_t savedMask_;
+    sigset_t savedMask_ {};
     bool refused_ = false;
 };
 

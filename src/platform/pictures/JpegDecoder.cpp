@@ -62,11 +62,11 @@ void FinishStores() {
 // going through the completeness walk. At the stream's end it ends the data as libjpeg's own
 // memory source does, with a warning that the error manager takes for an early end.
 struct StreamSource {
-    jpeg_source_mgr Base;
-    PictureStream* Stream;
+    jpeg_source_mgr Base {};
+    PictureStream* Stream = nullptr;
     JpegCompletenessWalk Walk;
-    bool ReadFailed;
-    JOCTET Buffer[1 << 16];
+    bool ReadFailed = false;
+    JOCTET Buffer[1 << 16] {};
 };
 
 void InitSource(j_decompress_ptr) { }

@@ -1,0 +1,65 @@
+// libheif's plain decode of a HEIF or AVIF file, with libheif's own decoders, in a process of
+// its own so that the decoders the program registers cannot take part: the reference the HEIF
+// reader's tests compare with.
+//
+//   heif_reference_decode IN OUT
+//
+// OUT: "width height bits channels premultiplied\n", then the interleaved R, G, B(, A) samples
+// as 16-bit values in the machine's order (8-bit samples for an 8-bit picture, the picture's
+// own depth for a deeper one), the picture as a viewer shows it.
+#include <libheif/heif.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return 2;
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_error error = heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr);
+    if (error.code == heif_error_Ok)
+        error = heif_context_get_primary_image_handle(context, &handle);
+    if (error.code != heif_error_Ok) {
+        std::fprintf(stderr, "%s\n", error.message);
+        return 1;
+    }
+    const int luma = heif_image_handle_get_luma_bits_per_pixel(handle);
+    const int bits = luma > 8 ? luma : 8;
+    const int channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    const heif_chroma chroma = bits == 8
+        ? (channels == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB)
+        : (channels == 4 ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE);
+    heif_image* image = nullptr;
+    error = heif_decode_image(handle, &image, heif_colorspace_RGB, chroma, nullptr);
+    if (error.code != heif_error_Ok) {
+        std::fprintf(stderr, "%s\n", error.message);
+        return 1;
+    }
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    std::vector<std::uint16_t> samples;
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < width * channels; ++i)
+            samples.push_back(bits == 8 ? plane[y * stride + i]
+                                        : static_cast<std::uint16_t>(plane[y * stride + 2 * i]
+                                            | (plane[y * stride + 2 * i + 1] << 8)));
+    std::ofstream out(argv[2], std::ios::binary);
+    out << width << ' ' << height << ' '
+        << heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) << ' ' << channels << ' '
+        << heif_image_is_premultiplied_alpha(image) << '\n';
+    out.write(
+        reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(2 * samples.size()));
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return out ? 0 : 1;
+}
