@@ -1,8 +1,8 @@
 // The picture loader over fuzzed files of every kind it accepts, with the program's limits.
 //
-// The input is written to a file and loaded as the open command does. Checks that success
-// gives a non-empty picture within the limits and no message, and failure an empty picture
-// and a message.
+// The input is written to a file and loaded as the open command does, with the memory of a
+// small machine. Checks that success gives a non-empty picture within the limits and no
+// message, and failure an empty picture and a message.
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "PictureFile.h"
@@ -23,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string file = fuzz::ScratchPath("picture");
     fuzz::WriteScratchFile(file, data, size);
 
-    const platform::PictureResult result = platform::LoadPicture(file);
+    // A few bytes of a GIF screen or of run-length codes may claim a big picture, which is all
+    // background and only slow to fill and check: memory as on a small machine keeps every input
+    // to about 100 million pixels and a few seconds.
+    platform::PictureLimits limits;
+    limits.AvailableBytes = std::uint64_t { 512 } << 20;
+    const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
     if (result.Ok()) {
         FUZZ_CHECK(result.Message.empty());
         const int width = result.Image.Width();

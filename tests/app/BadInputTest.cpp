@@ -6,6 +6,7 @@
 #include "ConverterLibrary.h"
 #include "PictureFile.h"
 #include "PngChunks.h"
+#include "SkippedPixelFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -335,6 +336,35 @@ std::string HugeIcon(const std::string& folder) {
     return WriteFile(folder + "/huge.ico", bytes + image);
 }
 
+std::string RunLengthBmpCutShort(const std::string& folder) {
+    return WriteFile(folder + "/cut-rle.bmp", testfixtures::Rle8CutShort());
+}
+
+std::string GifCutShort(const std::string& folder) {
+    return WriteFile(folder + "/cut.gif", testfixtures::GifCutInItsFirstFrame());
+}
+
+// A GIF screen and an RLE bitmap of 30000 x 4000 pixels whose data stops in the first row.
+std::string BigGifCutShort(const std::string& folder) {
+    std::string bytes = testfixtures::GifCutInItsFirstFrame();
+    Put16(bytes, 6, 30000);
+    Put16(bytes, 8, 4000);
+    return WriteFile(folder + "/big-cut.gif", bytes);
+}
+
+std::string BigRunLengthBmpCutShort(const std::string& folder) {
+    std::string bytes = testfixtures::Rle8CutShort();
+    Put32(bytes, 18, 30000);
+    Put32(bytes, 22, 4000);
+    return WriteFile(folder + "/big-cut-rle.bmp", bytes);
+}
+
+std::string Bmp64Bit(const std::string& folder) {
+    std::string bytes = ReadWholeFile(PictureData("tiny.bmp"));
+    Put16(bytes, 28, 64);
+    return WriteFile(folder + "/64-bit.bmp", bytes);
+}
+
 // The PNG fixture with its IDAT chunk's data cut in half.
 std::string TruncatedPng(const std::string& folder) {
     const std::string bytes = ReadWholeFile(PictureData("png-named.jpg"));
@@ -474,9 +504,9 @@ const OpenRow OpenRows[] = {
     { "truncated JPEG", [](const std::string&) { return TestData("truncated.jpg"); }, false,
         "The JPEG file is incomplete or damaged: its data ends early." },
     { "BMP with 13 bits per pixel", BmpWithBadHeader, false,
-        "The BMP file is damaged: Unable to read image data." },
+        "The BMP file is damaged: its header gives 13 bits per pixel." },
     { "BMP header cut short", BmpHeaderCutShort, false,
-        "The BMP file is damaged: Unable to read image data." },
+        "The BMP file is incomplete: its header ends early." },
     { "GIF with no frames", GifWithoutFrames, false, "The GIF file holds no complete picture." },
     { "truncated PNG", TruncatedPng, false, "The PNG file is incomplete or damaged: its data ends early." },
     { "PNG whose image data fails its checksum", PngWithBadIdatCrc, false,
@@ -496,8 +526,17 @@ const OpenRow OpenRows[] = {
         "The TIFF file's picture cannot be shown: its samples are floating-point numbers." },
     { "BMP header claiming 30000 x 4000 without its rows", ManyPixelsBmp, false,
         "The BMP file is incomplete: its picture data ends early." },
-    { "icon whose bitmap claims 60000 x 60000", HugeIcon, false,
-        "The icon file is damaged: Unable to read image data." },
+    { "icon whose bitmap claims 60000 x 60000", HugeIcon, false, TooLargeReason.c_str() },
+    { "run-length coded BMP cut short", RunLengthBmpCutShort, false,
+        "The BMP file is incomplete: its picture data ends early." },
+    { "GIF cut short in its first frame", GifCutShort, false,
+        "The GIF file is incomplete or damaged: its data ends early." },
+    { "GIF screen of 30000 x 4000 whose first frame is cut short", BigGifCutShort, false,
+        "The GIF file is incomplete or damaged: its data ends early." },
+    { "RLE bitmap of 30000 x 4000 cut short", BigRunLengthBmpCutShort, false,
+        "The BMP file is incomplete: its picture data ends early." },
+    { "BMP of 64-bit colour", Bmp64Bit, false,
+        "It is a kind of BMP file that cannot be opened (64-bit colour)." },
     { "truncated WebP", TruncatedWebp, false,
         "The WebP file is incomplete or damaged: its data ends early." },
     { "WebP whose image data is damaged", DamagedWebp, false,

@@ -93,7 +93,7 @@ protected:
     // Runs big and the small pictures within limit; big alone fails, for lack of memory.
     // neededMB: the least the message may say big needs.
     void ExpectOnlyBigFails(
-        std::uint64_t limit, const QStringList& options, const QString& big, std::uint64_t neededMB = 400) {
+        std::uint64_t limit, const QStringList& options, const QString& big, std::uint64_t neededMB = 396) {
         SCOPED_TRACE(std::to_string(limit / MB) + " MB " + options.join(' ').toStdString());
         const QString out = Path("out");
         QDir(out).removeRecursively();
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(OutOfMemory, AJobFailsAloneAndTheBatchGoesOn) {
     // 96 million pixels: 384 MB as the picture alone, from a file of 12 MB, which needs at least
-    // 400 MB in all.
+    // 396 MB in all.
     const QString tall = Path("tall.bmp");
     test_support::WriteFileBytes(tall.toStdString(), MonochromeBmp(3000, 32000));
     for (std::uint64_t limit : { 250 * MB, 350 * MB, 450 * MB }) {
@@ -127,15 +127,10 @@ TEST_F(OutOfMemory, AJobFailsAloneAndTheBatchGoesOn) {
     }
 }
 
-// Limits where the picture would run out of memory in the loader's hands, were its need not
-// counted from its header first: Qt's reader, given no memory for its image, fails as it would
-// on a damaged file, and a failed conversion gives an empty image.
+// A limit where the picture would run out of memory in the loader's hands, were its need not
+// counted from its header first.
 TEST_F(OutOfMemory, TheLoaderRunsOutAsAJobDoes) {
-    const QString tall = Path("tall.bmp");
-    test_support::WriteFileBytes(tall.toStdString(), MonochromeBmp(3000, 32000));
-    ExpectOnlyBigFails(700 * MB, { "--jobs", "2" }, tall);
-
-    // 34 million pixels in a file of 101 MB: the file fits, Qt's image of 135 MB does not.
+    // 34 million pixels in a file of 101 MB: the file fits, the picture of 135 MB does not.
     const QString wide = Path("wide.bmp");
     ASSERT_TRUE(platform::WriteBmp24(wide.toStdString(), TestPicture(5800, 5800)).Ok);
     // The file and the picture: 236 MB at least.

@@ -43,7 +43,9 @@ struct PictureResult {
 // named by what it is when that shows. A GIF gives its first frame at the full canvas size;
 // an icon gives its largest image (the first of equal ones); a picture is turned upright as
 // its orientation data asks (EXIF, TIFF, HEIF, JPEG XL; 5 to 8 exchange width and height).
-// Transparent and semi-transparent pixels are blended over background. The size read from
+// Transparent and semi-transparent pixels are blended over background, and the pixels a file
+// leaves unset (those a run-length coded bitmap skips, those outside a GIF's first frame) are
+// background; a file whose data ends before its picture does is refused. The size read from
 // the header is checked against limits before anything is decoded: the sides, and the memory
 // the file, the surface and the decoder take together.
 PictureResult LoadPicture(

@@ -1,5 +1,5 @@
-// Decoding with Qt's image readers, for the kinds read through Qt (BMP, GIF, icon, and JPEG
-// files in colour spaces libjpeg is not asked to convert here). Internal to the picture code.
+// Decoding with Qt's image readers, for what is read through Qt: JPEG files in colour spaces
+// libjpeg is not asked to convert here. Internal to the picture code.
 #pragma once
 
 #include "PictureKind.h"
@@ -13,8 +13,8 @@
 namespace platform {
 
 // Decodes data as kind with Qt's reader for it into surface, blending transparency over
-// background: the icon's largest image (the first of equal ones), a GIF's first frame on its
-// whole canvas, at the size Qt gives it. False with message on failure.
+// background, at the size Qt gives it (for an icon, its largest image, the first of equal
+// ones; for a GIF, its first frame on its whole canvas). False with message on failure.
 bool DecodeWithQt(const unsigned char* data, std::size_t size, PictureKind kind, Color background,
     Surface& surface, std::string& message);
 

@@ -1,6 +1,8 @@
 // JPEG pictures decoded straight into the surface give exactly the pixels of Qt's JPEG
 // reader, across the kinds a camera or an editor writes; a scan cut short is refused.
+#include "BandReader.h"
 #include "PictureFile.h"
+#include "PictureStream.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -143,6 +146,37 @@ TEST(JpegDecoding, ScanCutShortBeforeTheEndMarkerIsDamaged) {
     EXPECT_EQ(result.Error, PictureError::Damaged) << result.Message;
     EXPECT_EQ(result.Image.Width(), 0);
     EXPECT_FALSE(result.Message.empty());
+}
+
+TEST(JpegDecoding, StrayBytesAfterTheStartMarkerAreLeftToLibjpeg) {
+    // FF D8 followed by something else than FF is still a JPEG file: libjpeg skips the stray
+    // bytes with a warning and decodes the picture, whole or a band at a time.
+    QFile source(QString::fromStdString(Fixture("plasma.jpg")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const platform::PictureResult expected = platform::LoadPictureData(whole);
+    ASSERT_TRUE(expected.Ok()) << expected.Message;
+    const QByteArray stray = whole.left(2) + QByteArray("\x00\x17\x42", 3) + whole.mid(2);
+    const platform::PictureResult ours = platform::LoadPictureData(stray);
+    ASSERT_TRUE(ours.Ok()) << ours.Message;
+    const int width = expected.Image.Width();
+    const std::size_t pixels = static_cast<std::size_t>(width) * expected.Image.Height();
+    ASSERT_EQ(ours.Image.Width(), width);
+    EXPECT_TRUE(std::equal(ours.Image.Bits(), ours.Image.Bits() + pixels, expected.Image.Bits()));
+
+    auto stream = platform::PictureStream::FromMemory(
+        reinterpret_cast<const unsigned char*>(stray.constData()), static_cast<std::size_t>(stray.size()));
+    auto bands = platform::StartBandReader(stream, platform::White, platform::PictureLimits {});
+    ASSERT_TRUE(bands);
+    std::vector<std::uint32_t> rows(pixels);
+    std::vector<std::uint32_t*> starts;
+    for (int y = 0; y < expected.Image.Height(); ++y)
+        starts.push_back(rows.data() + static_cast<std::size_t>(y) * width);
+    ASSERT_EQ(bands->ReadRows(starts.data(), expected.Image.Height()), expected.Image.Height());
+    EXPECT_TRUE(bands->Finish()) << bands->Message();
+    for (std::uint32_t& pixel : rows)
+        pixel &= 0x00FFFFFFu;
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), expected.Image.Bits()));
 }
 
 } // namespace

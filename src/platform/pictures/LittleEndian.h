@@ -1,0 +1,18 @@
+// Little-endian numbers in a file's bytes, for the bitmap and icon readers. The caller checks
+// that the bytes are there. Internal to the picture code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+inline std::uint32_t LittleEndian16(const unsigned char* data, std::size_t at) {
+    return data[at] | (std::uint32_t { data[at + 1] } << 8);
+}
+
+inline std::uint32_t LittleEndian32(const unsigned char* data, std::size_t at) {
+    return LittleEndian16(data, at) | (LittleEndian16(data, at + 2) << 16);
+}
+
+} // namespace platform
