@@ -3,6 +3,8 @@
 // decoding.
 #include "TiffPicture.h"
 
+#include "BackgroundPrefault.h"
+
 #include "PictureReader.h"
 #include "PictureStream.h"
 #include "TiffDecoder.h"
@@ -58,15 +60,23 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, const PictureHeader
     const std::size_t width = static_cast<std::size_t>(layout.Width);
     constexpr int Batch = 64;
     std::uint32_t* rows[Batch];
-    for (int y = 0; y < layout.Height; y += Batch) {
-        const int count = std::min(Batch, layout.Height - y);
-        for (int i = 0; i < count; ++i)
-            rows[i] = surface.Bits() + static_cast<std::size_t>(y + i) * width;
-        if (decoder.ReadRows(rows, count) != count) {
-            surface.Resize(0, 0);
-            message = decoder.Message();
-            return false;
+    bool decoded = true;
+    {
+        // The fresh pages are made ready beside the decoding; the helper is done before the
+        // surface can be let go.
+        const BackgroundPrefault prefault(
+            surface.Bits(), width * static_cast<std::size_t>(layout.Height) * sizeof(std::uint32_t));
+        for (int y = 0; y < layout.Height && decoded; y += Batch) {
+            const int count = std::min(Batch, layout.Height - y);
+            for (int i = 0; i < count; ++i)
+                rows[i] = surface.Bits() + static_cast<std::size_t>(y + i) * width;
+            decoded = decoder.ReadRows(rows, count) == count;
         }
+    }
+    if (!decoded) {
+        surface.Resize(0, 0);
+        message = decoder.Message();
+        return false;
     }
     return true;
 }
