@@ -187,6 +187,6 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, const PictureHeader&
 
 } // namespace
 
-const PictureReader BmpReader { ReadBmp, DecodeBmp, nullptr };
+const PictureReader BmpReader { ReadBmp, DecodeBmp, nullptr, nullptr, nullptr };
 
 } // namespace platform

@@ -207,6 +207,6 @@ bool DecodeGif(const unsigned char* data, std::size_t size, const PictureHeader&
 
 } // namespace
 
-const PictureReader GifReader { ReadGif, DecodeGif, nullptr };
+const PictureReader GifReader { ReadGif, DecodeGif, nullptr, nullptr, nullptr };
 
 } // namespace platform

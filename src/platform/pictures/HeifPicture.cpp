@@ -188,6 +188,6 @@ bool DecodeHeif(const unsigned char* data, std::size_t size, const PictureHeader
 
 } // namespace
 
-const PictureReader HeifReader { ReadHeif, DecodeHeif, nullptr };
+const PictureReader HeifReader { ReadHeif, DecodeHeif, nullptr, nullptr, nullptr };
 
 } // namespace platform

@@ -231,6 +231,6 @@ bool DecodeIcon(const unsigned char* data, std::size_t size, const PictureHeader
 
 } // namespace
 
-const PictureReader IconReader { ReadIcon, DecodeIcon, nullptr };
+const PictureReader IconReader { ReadIcon, DecodeIcon, nullptr, nullptr, nullptr };
 
 } // namespace platform

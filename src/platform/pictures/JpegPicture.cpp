@@ -104,6 +104,6 @@ std::unique_ptr<BandReader> StartJpegBands(PictureStream& stream, const PictureH
 
 } // namespace
 
-const PictureReader JpegReader { ReadJpeg, DecodeJpeg, StartJpegBands };
+const PictureReader JpegReader { ReadJpeg, DecodeJpeg, StartJpegBands, nullptr, nullptr };
 
 } // namespace platform

@@ -186,6 +186,6 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, const PictureHeader&
 
 } // namespace
 
-const PictureReader JxlReader { ReadJxl, DecodeJxl, nullptr };
+const PictureReader JxlReader { ReadJxl, DecodeJxl, nullptr, nullptr, nullptr };
 
 } // namespace platform

@@ -2,9 +2,9 @@
 // has its own file (JpegPicture.cpp, PngPicture.cpp, ...); PictureReaders.cpp lists them.
 // Internal to the picture code.
 //
-// Every function takes the file's bytes in memory (the whole file, or only its first part for
-// ReadHeader) and is safe to call from several threads at once. Messages are one sentence with
-// its full stop, in the words of PictureFile.h ("The PNG file is damaged: ...").
+// Every function but the last two takes the file's bytes in memory (the whole file, or only its
+// first part for ReadHeader), and each is safe to call from several threads at once. Messages are one
+// sentence with its full stop, in the words of PictureFile.h ("The PNG file is damaged: ...").
 #pragma once
 
 #include "BandReader.h"
@@ -38,6 +38,14 @@ struct PictureReader {
     // failed. Null when the kind never streams.
     std::unique_ptr<BandReader> (*StartBands)(
         PictureStream& stream, const PictureHeader& header, Color background);
+
+    // For kinds whose library reads a file at offsets, only the parts it needs (TIFF), so that
+    // the file is never held whole: the header read through stream, wherever in the file it
+    // lies, and the whole picture decoded through it as Decode does. Both null for kinds
+    // that are read whole.
+    bool (*ReadHeaderAt)(PictureStream& stream, PictureHeader& header, std::string& message);
+    bool (*DecodeAt)(PictureStream& stream, const PictureHeader& header, Color background, Surface& surface,
+        std::string& message);
 };
 
 // The reader of a kind; null for Unknown and for kinds without a reader in this build.

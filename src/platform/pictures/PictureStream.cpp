@@ -7,17 +7,21 @@
 #include <cstring>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
 PictureStream PictureStream::OpenFile(const std::string& path) {
+    return Adopt(OpenPictureFile(path));
+}
+
+PictureStream PictureStream::Adopt(OpenedPictureFile&& opened) {
     PictureStream stream;
-    OpenedPictureFile opened = OpenPictureFile(path);
     if (opened.Fd < 0) {
         stream.message_ = opened.Message;
         return stream;
     }
-    stream.fd_ = opened.Fd;
+    stream.fd_ = std::exchange(opened.Fd, -1);
     stream.size_ = opened.Size;
     stream.head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(opened.Size, HeadBytes)));
     const std::ptrdiff_t got = ReadFully(stream.fd_, stream.head_.data(), stream.head_.size(), 0);

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+struct OpenedPictureFile;
+
 class PictureStream {
 public:
     // How much is read ahead on opening: enough for every kind's header, a JPEG's EXIF block
@@ -19,6 +21,8 @@ public:
     // The file at path, with the checks of ReadPictureFile (it exists, can be read, is a
     // regular file that is not empty); Ok() and Message() tell.
     static PictureStream OpenFile(const std::string& path);
+    // A file OpenPictureFile has opened, whose descriptor the stream takes over (and closes).
+    static PictureStream Adopt(OpenedPictureFile&& opened);
     // Bytes held elsewhere, which must outlive the stream.
     static PictureStream FromMemory(const unsigned char* data, std::size_t size);
 

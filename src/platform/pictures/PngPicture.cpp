@@ -69,6 +69,6 @@ std::unique_ptr<BandReader> StartPngBands(
 
 } // namespace
 
-const PictureReader PngReader { ReadPng, DecodePng, StartPngBands };
+const PictureReader PngReader { ReadPng, DecodePng, StartPngBands, nullptr, nullptr };
 
 } // namespace platform

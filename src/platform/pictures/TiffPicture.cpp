@@ -1,8 +1,6 @@
 // TIFF files, read with libtiff: the first directory's picture, strip by strip or tile by tile
 // into the surface (or into a band reader's rows), turned upright by the Orientation tag after
 // decoding.
-#include "TiffPicture.h"
-
 #include "BackgroundPrefault.h"
 
 #include "PictureReader.h"
@@ -12,8 +10,8 @@
 #include "TiffLayout.h"
 
 #include <algorithm>
-#include <new>
-#include <vector>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -42,14 +40,13 @@ bool ReadTiff(const unsigned char* data, std::size_t size, PictureHeader& header
     return file && HeaderOf(*file, header, layout, message);
 }
 
-bool DecodeTiff(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
-    Surface& surface, std::string& message) {
-    const std::unique_ptr<TiffFile> file = TiffFile::Open(data, size, message);
+// Decodes the first picture of file into surface, every row written once.
+bool DecodeTiffFile(TiffFile& file, Color background, Surface& surface, std::string& message) {
     PictureHeader header;
     TiffLayout layout;
-    if (!file || !HeaderOf(*file, header, layout, message))
+    if (!HeaderOf(file, header, layout, message))
         return false;
-    TiffDecoder decoder(*file, layout, background);
+    TiffDecoder decoder(file, layout, background);
     // A file that fails at once does so before the surface is allocated.
     if (!decoder.DecodeFirstBand()) {
         message = decoder.Message();
@@ -79,6 +76,34 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, const PictureHeader
         return false;
     }
     return true;
+}
+
+bool DecodeTiff(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
+    Surface& surface, std::string& message) {
+    const std::unique_ptr<TiffFile> file = TiffFile::Open(data, size, message);
+    return file && DecodeTiffFile(*file, background, surface, message);
+}
+
+// A read that failed is what the loader reports, rather than what libtiff made of it.
+bool ReportingReadFailure(const PictureStream& stream, bool ok, std::string& message) {
+    if (!ok && !stream.Ok())
+        message = stream.Message();
+    return ok;
+}
+
+// The directory may lie anywhere, often after the picture's data: it is read where it is.
+bool ReadTiffAt(PictureStream& stream, PictureHeader& header, std::string& message) {
+    const std::unique_ptr<TiffFile> file = TiffFile::Open(stream, message);
+    TiffLayout layout;
+    return ReportingReadFailure(stream, file && HeaderOf(*file, header, layout, message), message);
+}
+
+// Each strip or tile is read from the file as libtiff comes to it, into a buffer of its own
+// that stays in the cache, instead of the whole file being copied into fresh memory first.
+bool DecodeTiffAt(
+    PictureStream& stream, const PictureHeader&, Color background, Surface& surface, std::string& message) {
+    const std::unique_ptr<TiffFile> file = TiffFile::Open(stream, message);
+    return ReportingReadFailure(stream, file && DecodeTiffFile(*file, background, surface, message), message);
 }
 
 class TiffBands final : public BandReader {
@@ -120,20 +145,6 @@ std::unique_ptr<BandReader> StartTiffBands(
 
 } // namespace
 
-std::optional<PictureHeader> ReadTiffHeader(PictureStream& stream) {
-    try {
-        std::string message;
-        const std::unique_ptr<TiffFile> file = TiffFile::Open(stream, message);
-        PictureHeader header;
-        TiffLayout layout;
-        if (!file || !HeaderOf(*file, header, layout, message))
-            return std::nullopt;
-        return header;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt; // the whole-picture route reports the shortage
-    }
-}
-
-const PictureReader TiffReader { ReadTiff, DecodeTiff, StartTiffBands };
+const PictureReader TiffReader { ReadTiff, DecodeTiff, StartTiffBands, ReadTiffAt, DecodeTiffAt };
 
 } // namespace platform

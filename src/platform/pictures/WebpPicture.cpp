@@ -211,6 +211,6 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, const PictureHeader
 
 } // namespace
 
-const PictureReader WebpReader { ReadWebp, DecodeWebp, StartWebpBands };
+const PictureReader WebpReader { ReadWebp, DecodeWebp, StartWebpBands, nullptr, nullptr };
 
 } // namespace platform

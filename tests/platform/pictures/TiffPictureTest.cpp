@@ -36,8 +36,29 @@ const unsigned char* Bytes(const std::string& data) {
     return reinterpret_cast<const unsigned char*>(data.data());
 }
 
+void ExpectSamePixels(const platform::Surface& a, const platform::Surface& b) {
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y)) << x << ", " << y;
+}
+
+// The file loaded from memory, as standard input is, after checking that loading it from a
+// file, where libtiff reads each strip or tile as it comes to it, gives the very same result.
 platform::PictureResult Load(const std::string& file) {
-    return platform::LoadPictureData(Bytes(file), file.size(), Background, platform::PictureLimits {});
+    auto loaded = platform::LoadPictureData(Bytes(file), file.size(), Background, platform::PictureLimits {});
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.tif").toStdString();
+    QFile out(QString::fromStdString(path));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file.data(), static_cast<qint64>(file.size()));
+    out.close();
+    const auto fromFile = platform::LoadPicture(path, Background, platform::PictureLimits {});
+    EXPECT_EQ(fromFile.Error, loaded.Error);
+    EXPECT_EQ(fromFile.Message, loaded.Message);
+    ExpectSamePixels(fromFile.Image, loaded.Image);
+    return loaded;
 }
 
 int Level(std::uint32_t v, int bits) {
@@ -587,7 +608,7 @@ std::vector<BadCase> BadCases() {
     return cases;
 }
 
-TEST(TiffDamage, IsRefusedInTheLoadersWordsByBothRoutes) {
+TEST(TiffDamage, IsRefusedInTheLoadersWordsByEveryRoute) {
     for (const BadCase& c : BadCases()) {
         SCOPED_TRACE(c.Name);
         const auto loaded = Load(c.File);
