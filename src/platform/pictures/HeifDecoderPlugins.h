@@ -1,8 +1,9 @@
 // Decoders that libheif uses, in this process, in place of its own for HEVC (libde265) and AV1
 // (libaom). libheif 1.15's own plugins start libde265 on a worker thread and hang forever when
 // that thread cannot start, let dav1d print its complaints to the terminal and show damaged
-// pictures with made-up content. These decode in the calling thread, print nothing, and fail
-// with a reason whenever the codec reports damage. Internal to the picture code.
+// pictures with made-up content. These decode in the calling thread (HEVC with workers of its
+// own when asked, below), print nothing, and fail with a reason whenever the codec reports
+// damage. Internal to the picture code.
 #pragma once
 
 #include <libheif/heif.h>
@@ -14,6 +15,21 @@ namespace platform {
 
 // Registers both decoders with libheif, once per process; safe to call from any thread.
 void UseOwnHeifDecoders();
+
+// While one lives, the HEVC decoder gives the pictures that its thread decodes itself up to
+// count worker threads of libde265's (as many as can be started; none when none can), for
+// streams written to be decoded in parallel. The tiles of a grid are decoded on libheif's own
+// threads, where none lives, and so each on one thread.
+class HevcWorkerThreads {
+public:
+    explicit HevcWorkerThreads(int count);
+    ~HevcWorkerThreads();
+    HevcWorkerThreads(const HevcWorkerThreads&) = delete;
+    HevcWorkerThreads& operator=(const HevcWorkerThreads&) = delete;
+
+private:
+    int previous_;
+};
 
 // The two decoders (defined in HevcDecoderPlugin.cpp and Av1DecoderPlugin.cpp).
 const heif_decoder_plugin& HevcDecoderPlugin();

@@ -1,8 +1,9 @@
 // HEIF (HEIC) and AVIF files through libheif: the primary image, a grid of tiles as phones
 // write it included, its tiles decoded on as many threads as there are cores by the decoders
-// of HeifDecoderPlugins.h. libheif applies the file's rotation, mirror and crop itself, so the
-// header gives the size as shown and orientation 1. Colour profiles are not applied beyond
-// the YCbCr to RGB conversion libheif makes. HEIF files never stream.
+// of HeifDecoderPlugins.h (a single HEVC picture with as many worker threads). libheif applies
+// the file's rotation, mirror and crop itself, so the header gives the size as shown and
+// orientation 1. Colour profiles are not applied beyond the YCbCr to RGB conversion libheif
+// makes. HEIF files never stream.
 //
 // libheif decodes into planes of R, G, B (and alpha) of its own, the form it composes a grid
 // in: asking for exactly that form spares it a conversion to interleaved pixels, and one pass
@@ -155,6 +156,7 @@ bool DecodeHeif(const unsigned char* data, std::size_t size, const PictureHeader
         return false;
     }
     heif_context_set_max_decoding_threads(heif.Context.get(), DecodingThreads());
+    const HevcWorkerThreads workers(DecodingThreads());
     heif_image* raw = nullptr;
     const heif_error error = DecodePlanes(heif.Context.get(), heif.Primary.get(), &raw);
     ImagePtr image(raw, heif_image_release);

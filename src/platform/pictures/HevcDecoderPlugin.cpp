@@ -1,5 +1,7 @@
-// HEVC pictures for libheif through libde265, decoded in the calling thread (no worker
-// threads: libheif already spreads a grid's tiles over threads of its own). A picture
+// HEVC pictures for libheif through libde265, decoded in the calling thread, helped by
+// libde265's worker threads while a HevcWorkerThreads lives in that thread (libheif spreads a
+// grid's tiles over threads of its own, where none lives; a single picture would otherwise
+// take one core for seconds). A picture
 // libde265 had to conceal anything in is refused, not shown, and so is a sequence parameter
 // set libde265 would complain about on the terminal (HevcSequenceCheck.h).
 //
@@ -13,7 +15,13 @@
 
 #include <libde265/de265.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +30,34 @@ namespace {
 struct HevcDecoder {
     de265_decoder_context* Context = nullptr;
 };
+
+// The worker threads wanted for the pictures this thread decodes.
+thread_local int workersWanted = 0;
+
+// libde265 takes no more.
+constexpr int MaxWorkers = 32;
+
+// How many of count threads can be started now, found by starting them (each ends at once)
+// and joining them. libde265 carries on past a worker it cannot start, and with none at all a
+// decode would wait for ever; glibc keeps a joined thread's stack for the next thread, so
+// libde265's workers, started right after, find theirs ready.
+int StartableThreads(int count) {
+    try {
+        std::vector<std::thread> probes;
+        probes.reserve(static_cast<std::size_t>(count));
+        try {
+            for (int i = 0; i < count; ++i)
+                probes.emplace_back([] {});
+        } catch (const std::system_error&) {
+            // as many as started
+        }
+        for (std::thread& probe : probes)
+            probe.join();
+        return static_cast<int>(probes.size());
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
 
 const char* Name() {
     return "Quillmarrow's libde265 HEVC decoder";
@@ -50,6 +86,10 @@ heif_error NewDecoder(void** out) {
     }
     // Pictures with decoding errors are not given out at all.
     de265_set_parameter_bool(decoder->Context, DE265_DECODER_PARAM_SUPPRESS_FAULTY_PICTURES, 1);
+    // A stream without wavefront rows, tiles or several slices is decoded in this thread
+    // alone: libde265 then only warns.
+    if (const int workers = StartableThreads(std::min(workersWanted, MaxWorkers)); workers > 0)
+        de265_start_worker_threads(decoder->Context, workers);
     *out = decoder;
     return { heif_error_Ok, heif_suberror_Unspecified, "Success" };
 }
@@ -88,8 +128,9 @@ heif_error PushData(void* raw, const void* data, std::size_t size) {
     return { heif_error_Ok, heif_suberror_Unspecified, "Success" };
 }
 
-// Warnings that leave the picture whole: the ones about threads, which are not used here, and
-// about a supplemental message that cannot be read.
+// Warnings that leave the picture whole: the ones about threads (the picture is then decoded
+// with fewer, or in the calling thread alone), and about a supplemental message that cannot be
+// read.
 bool LeavesPictureWhole(de265_error warning) {
     return warning == DE265_WARNING_NO_WPP_CANNOT_USE_MULTITHREADING
         || warning == DE265_WARNING_NUMBER_OF_THREADS_LIMITED_TO_MAXIMUM
@@ -185,6 +226,13 @@ const heif_decoder_plugin Plugin {
 };
 
 } // namespace
+
+HevcWorkerThreads::HevcWorkerThreads(int count)
+    : previous_(std::exchange(workersWanted, std::max(0, count))) { }
+
+HevcWorkerThreads::~HevcWorkerThreads() {
+    workersWanted = previous_;
+}
 
 const heif_decoder_plugin& HevcDecoderPlugin() {
     return Plugin;

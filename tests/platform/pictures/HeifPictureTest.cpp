@@ -393,17 +393,22 @@ std::string LoadWithoutThreads(const std::string& file) {
     return report;
 }
 
-// With no room for another thread's stack, a grid still decodes, in the calling thread, to the
-// same pixels (libde265 waits for ever for a worker thread that never started, and libheif
-// throws when it cannot start its own). The children run before any decode here, so that no
-// stack of a finished thread is left over to be used again.
+// With no room for another thread's stack, a grid and a single HEVC picture written for
+// parallel decoding still decode, in the calling thread, to the same pixels (libde265 waits
+// for ever for a worker thread that never started, and libheif throws when it cannot start
+// its own). The children run before any decode here, so that no stack of a finished thread is
+// left over to be used again.
 TEST(HeifThreads, NoThreadToStartIsNoHang) {
-    const std::string files[] = { ReadFixture("grid.heic"), ReadFixture("grid.avif") };
-    std::string reports[2];
-    for (int i = 0; i < 2; ++i)
+    const char* names[] = { "grid.heic", "grid.avif", "single.heic" };
+    constexpr int count = 3;
+    std::string files[count];
+    std::string reports[count];
+    for (int i = 0; i < count; ++i)
+        files[i] = ReadFixture(names[i]);
+    for (int i = 0; i < count; ++i)
         reports[i] = LoadWithoutThreads(files[i]);
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "HEIC" : "AVIF");
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(names[i]);
         if (reports[i].rfind("a thread started", 0) == 0)
             GTEST_SKIP() << "a stack left over from an earlier test let a thread start; run this test alone";
         const auto loaded = LoadBytes(files[i]);

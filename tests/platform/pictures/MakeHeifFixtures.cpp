@@ -5,6 +5,8 @@
 //
 // tests/data/pictures/grid.heic, grid.avif: 2 x 2 tiles of 64 x 64 cropped to 120 x 100, as
 //     phones store pictures (the window's, the companion's and the thread tests use them);
+// tests/data/pictures/single.heic: one HEVC picture of 200 x 200, in rows of coding blocks that
+//     can be decoded in parallel, as x265 writes them (the thread test uses it);
 // fuzz/corpus/heif/: seeds of the heif fuzz target, one for each kind of file the reader takes;
 // fuzz/corpus/picture-huge/claims-60000.heic: a picture whose header claims 60000 x 60000.
 //
@@ -43,6 +45,7 @@ TEST(Fixtures, Write) {
     ASSERT_FALSE(Root.empty()) << "usage: make_heif_fixtures SOURCE_ROOT";
     Save("tests/data/pictures/grid.heic", Grid(Codec::Hevc));
     Save("tests/data/pictures/grid.avif", Grid(Codec::Av1));
+    Save("tests/data/pictures/single.heic", Encode(PhotoLike(200, 200, 8, false, 5), Codec::Hevc));
 
     const Samples small = PhotoLike(32, 24, 8, false);
     Save("fuzz/corpus/heif/single.heic", Encode(small, Codec::Hevc));
