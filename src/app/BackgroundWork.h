@@ -9,7 +9,11 @@
 // technology's press) the window hands to DeferWhileBusy(), to run after the work.
 //
 // The work runs on another thread: it must not touch widgets nor anything an event handler may
-// change. It takes its inputs by value, pictures as snapshots that nobody writes.
+// change. It takes its inputs by value, pictures as snapshots that nobody writes. The thread is
+// started with the program's first work and kept for the next until the program ends: a fresh
+// thread for each picture decoded a 17.9-megapixel JPEG a tenth slower, its allocator's memory
+// new every time. Work asked for while that thread is busy (from an event handled meanwhile)
+// gets a thread of its own.
 #pragma once
 
 #include <chrono>

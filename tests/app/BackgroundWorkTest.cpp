@@ -1,6 +1,7 @@
 // Work on a worker thread: its result or what it threw comes back as from a plain call; past
 // the quiet wait the calling thread handles events meanwhile; what is put off while it works
-// runs afterwards, in order, from the event queue and not inside the call.
+// runs afterwards, in order, from the event queue and not inside the call; one thread serves
+// every work but what is asked for while it is busy.
 #include "BackgroundWork.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,39 @@ TEST(BackgroundWork, LongWorkLetsEventsThroughAndPutOffActionsRunAfterItInOrder)
     EXPECT_EQ(order,
         (std::vector<std::string> {
             "event during the work", "work returned", "first put off", "second put off" }));
+}
+
+// The thread is kept from one work to the next, even of another window's; work asked for
+// from an event while it is busy gets a thread of its own and ends first, without waiting for
+// the work it interrupted.
+TEST(BackgroundWork, KeepsItsThreadAndNeverQueuesWorkBehindBusyWork) {
+    QObject owner;
+    app::BackgroundWork first(&owner);
+    app::BackgroundWork second(&owner);
+    const auto thread = [] { return std::this_thread::get_id(); };
+    const std::thread::id kept = first.Run(thread);
+    EXPECT_EQ(first.Run(thread), kept);
+    EXPECT_EQ(second.Run(thread), kept);
+
+    std::promise<void> released;
+    std::vector<std::string> order;
+    std::thread::id nested;
+    QTimer::singleShot(0, &owner, [&] {
+        nested = second.Run([&] {
+            order.push_back("work asked for meanwhile");
+            return std::this_thread::get_id();
+        });
+        released.set_value();
+    });
+    const std::thread::id interrupted = first.Run([&, future = released.get_future()] {
+        const bool let = future.wait_for(20s) == std::future_status::ready;
+        order.push_back(let ? "interrupted work" : "interrupted work, never let go");
+        return std::this_thread::get_id();
+    });
+    EXPECT_EQ(interrupted, kept);
+    EXPECT_NE(nested, kept);
+    EXPECT_EQ(order, (std::vector<std::string> { "work asked for meanwhile", "interrupted work" }));
+    EXPECT_EQ(first.Run(thread), kept);
 }
 
 TEST(BackgroundWork, PutOffActionsAreDroppedWithTheirOwner) {
