@@ -6,6 +6,7 @@
 //
 // The sketch settings come from the input's size, so that a seed stays a whole file.
 #include "FuzzCheck.h"
+#include "FuzzPictureChecks.h"
 #include "FuzzScratch.h"
 #include "PictureFile.h"
 #include "PictureHeader.h"
@@ -34,20 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::unlink(output.c_str());
 
     const platform::PictureResult window = platform::LoadPicture(file, platform::White);
+    fuzz::CheckLoadedPicture(window);
     if (window.Ok()) {
-        FUZZ_CHECK(window.Message.empty());
-        const int width = window.Image.Width();
-        const int height = window.Image.Height();
-        FUZZ_CHECK(width > 0 && height > 0);
-        FUZZ_CHECK(width <= platform::MaxPictureSide && height <= platform::MaxPictureSide);
-        const std::uint32_t* bits = window.Image.Bits();
-        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
-            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
         const auto header = platform::ReadPictureHeader(data, size);
-        FUZZ_CHECK(header && header->UprightWidth() == width && header->UprightHeight() == height);
-    } else {
-        FUZZ_CHECK(!window.Message.empty());
-        FUZZ_CHECK(window.Image.Width() == 0 && window.Image.Height() == 0);
+        FUZZ_CHECK(header && header->UprightWidth() == window.Image.Width()
+            && header->UprightHeight() == window.Image.Height());
     }
 
     // libde265 1.0 leaves the rest of a picture unwritten, and says nothing, when damaged data

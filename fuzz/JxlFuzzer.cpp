@@ -2,6 +2,7 @@
 // colours or a message and no picture, and libjxl prints nothing. Limits are set for the
 // fuzzer's memory: larger pictures are refused from the header.
 #include "FuzzCheck.h"
+#include "FuzzPictureChecks.h"
 #include "FuzzScratch.h"
 #include "PictureFile.h"
 
@@ -21,17 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::PictureLimits limits;
     limits.AvailableBytes = std::uint64_t { 64 } << 20;
     const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
-    if (result.Ok()) {
-        FUZZ_CHECK(result.Message.empty());
-        const int width = result.Image.Width();
-        const int height = result.Image.Height();
-        FUZZ_CHECK(width > 0 && height > 0);
-        const std::uint32_t* bits = result.Image.Bits();
-        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
-            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
-    } else {
-        FUZZ_CHECK(!result.Message.empty());
-        FUZZ_CHECK(result.Image.Width() == 0 && result.Image.Height() == 0);
-    }
+    fuzz::CheckLoadedPicture(result);
     return 0;
 }

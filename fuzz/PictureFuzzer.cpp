@@ -4,6 +4,7 @@
 // small machine. Checks that success gives a non-empty picture within the limits and no
 // message, and failure an empty picture and a message.
 #include "FuzzCheck.h"
+#include "FuzzPictureChecks.h"
 #include "FuzzScratch.h"
 #include "PictureFile.h"
 
@@ -29,20 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::PictureLimits limits;
     limits.AvailableBytes = std::uint64_t { 512 } << 20;
     const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
-    if (result.Ok()) {
-        FUZZ_CHECK(result.Message.empty());
-        const int width = result.Image.Width();
-        const int height = result.Image.Height();
-        FUZZ_CHECK(width > 0 && height > 0);
-        FUZZ_CHECK(width <= platform::MaxPictureSide && height <= platform::MaxPictureSide);
-        // Every pixel is a plain colour, with nothing in the top byte.
-        const std::uint32_t* bits = result.Image.Bits();
-        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
-            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
-    } else {
-        FUZZ_CHECK(!result.Message.empty());
-        FUZZ_CHECK(result.Image.Width() == 0 && result.Image.Height() == 0);
-        FUZZ_CHECK(size != 0 || result.Error == platform::PictureError::Empty);
-    }
+    fuzz::CheckLoadedPicture(result);
+    FUZZ_CHECK(result.Ok() || size != 0 || result.Error == platform::PictureError::Empty);
     return 0;
 }

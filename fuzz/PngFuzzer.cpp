@@ -11,10 +11,11 @@
 // seed stays a PNG at the front.
 #include "BandReader.h"
 #include "FuzzCheck.h"
+#include "FuzzPictureChecks.h"
+#include "FuzzRoutes.h"
 #include "FuzzScratch.h"
 #include "PictureFile.h"
 #include "PictureStream.h"
-#include "SketchJob.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,7 +24,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,22 +42,6 @@ void MendChecksums(std::vector<std::uint8_t>& png) {
         for (int i = 0; i < 4; ++i)
             png[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
         at += 12 + length;
-    }
-}
-
-void CheckLoaded(const platform::PictureResult& result) {
-    if (result.Ok()) {
-        FUZZ_CHECK(result.Message.empty());
-        const int width = result.Image.Width();
-        const int height = result.Image.Height();
-        FUZZ_CHECK(width > 0 && height > 0);
-        FUZZ_CHECK(width <= platform::MaxPictureSide && height <= platform::MaxPictureSide);
-        const std::uint32_t* bits = result.Image.Bits();
-        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
-            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
-    } else {
-        FUZZ_CHECK(!result.Message.empty());
-        FUZZ_CHECK(result.Image.Width() == 0 && result.Image.Height() == 0);
     }
 }
 
@@ -113,35 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MendChecksums(picture);
 
     static const std::string file = fuzz::ScratchPath("picture.png");
-    static const std::string streamed = fuzz::ScratchPath("streamed.bmp");
-    static const std::string whole = fuzz::ScratchPath("whole.bmp");
     fuzz::WriteScratchFile(file, picture.data(), picture.size());
-    ::unlink(streamed.c_str());
-    ::unlink(whole.c_str());
 
     const platform::PictureResult loaded = platform::LoadPicture(file);
-    CheckLoaded(loaded);
+    fuzz::CheckLoadedPicture(loaded);
     CheckBands(picture, loaded);
 
-    cli::JobRequest request;
-    request.Input = file;
-    request.Settings = settings;
-    request.Output = { streamed, cli::OutputKind::Bmp };
-    const cli::JobResult first = cli::RunSketchJob(request);
-    request.Output.Path = whole;
-    request.AllowStreaming = false;
-    const cli::JobResult second = cli::RunSketchJob(request);
-
-    FUZZ_CHECK(first.Ok == second.Ok);
+    const cli::JobResult whole = fuzz::CheckRoutesAgree(file, settings);
     if (!loaded.Ok())
-        FUZZ_CHECK(!second.Ok && second.Message == loaded.Message);
-    if (first.Ok) {
-        const std::string bitmap = fuzz::ReadScratchFile(streamed);
-        FUZZ_CHECK(!bitmap.empty());
-        FUZZ_CHECK(bitmap == fuzz::ReadScratchFile(whole));
-    } else {
-        FUZZ_CHECK(first.Message == second.Message);
-        FUZZ_CHECK(::access(streamed.c_str(), F_OK) != 0);
-    }
+        FUZZ_CHECK(!whole.Ok && whole.Message == loaded.Message);
     return 0;
 }

@@ -5,15 +5,13 @@
 //
 // The settings come from the input's last bytes, so a picture seed stays a picture at the
 // front.
-#include "FuzzCheck.h"
+#include "FuzzRoutes.h"
 #include "FuzzScratch.h"
-#include "SketchJob.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,29 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1; // not a JPEG: kept out of the corpus
 
     static const std::string file = fuzz::ScratchPath("picture");
-    static const std::string streamed = fuzz::ScratchPath("streamed.bmp");
-    static const std::string whole = fuzz::ScratchPath("whole.bmp");
     fuzz::WriteScratchFile(file, picture.data(), picture.size());
-    ::unlink(streamed.c_str());
-    ::unlink(whole.c_str());
-
-    cli::JobRequest request;
-    request.Input = file;
-    request.Settings = settings;
-    request.Output = { streamed, cli::OutputKind::Bmp };
-    const cli::JobResult first = cli::RunSketchJob(request);
-    request.Output.Path = whole;
-    request.AllowStreaming = false;
-    const cli::JobResult second = cli::RunSketchJob(request);
-
-    FUZZ_CHECK(first.Ok == second.Ok);
-    if (first.Ok) {
-        const std::string bitmap = fuzz::ReadScratchFile(streamed);
-        FUZZ_CHECK(!bitmap.empty());
-        FUZZ_CHECK(bitmap == fuzz::ReadScratchFile(whole));
-    } else {
-        FUZZ_CHECK(first.Message == second.Message);
-        FUZZ_CHECK(::access(streamed.c_str(), F_OK) != 0);
-    }
+    fuzz::CheckRoutesAgree(file, settings);
     return 0;
 }

@@ -6,10 +6,11 @@
 // The settings come from the input's last bytes, so a picture seed stays a picture at the
 // front. Limits are set for the fuzzer's memory: larger pictures are refused from the header.
 #include "FuzzCheck.h"
+#include "FuzzPictureChecks.h"
+#include "FuzzRoutes.h"
 #include "FuzzScratch.h"
 #include "PictureFile.h"
 #include "PictureHeader.h"
-#include "SketchJob.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,44 +31,8 @@ void CheckLoader(const std::string& file, std::size_t size) {
     platform::PictureLimits limits;
     limits.AvailableBytes = std::uint64_t { 64 } << 20;
     const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
-    if (result.Ok()) {
-        FUZZ_CHECK(result.Message.empty());
-        const int width = result.Image.Width();
-        const int height = result.Image.Height();
-        FUZZ_CHECK(width > 0 && height > 0);
-        const std::uint32_t* bits = result.Image.Bits();
-        for (std::int64_t i = 0; i < std::int64_t { width } * height; ++i)
-            FUZZ_CHECK((bits[i] & 0xFF000000u) == 0);
-    } else {
-        FUZZ_CHECK(!result.Message.empty());
-        FUZZ_CHECK(result.Image.Width() == 0 && result.Image.Height() == 0);
-        FUZZ_CHECK(size != 0 || result.Error == platform::PictureError::Empty);
-    }
-}
-
-void CheckRoutes(const std::string& file, const cli::SketchSettings& settings) {
-    static const std::string streamed = fuzz::ScratchPath("streamed.bmp");
-    static const std::string whole = fuzz::ScratchPath("whole.bmp");
-    ::unlink(streamed.c_str());
-    ::unlink(whole.c_str());
-    cli::JobRequest request;
-    request.Input = file;
-    request.Settings = settings;
-    request.Output = { streamed, cli::OutputKind::Bmp };
-    const cli::JobResult first = cli::RunSketchJob(request);
-    request.Output.Path = whole;
-    request.AllowStreaming = false;
-    const cli::JobResult second = cli::RunSketchJob(request);
-
-    FUZZ_CHECK(first.Ok == second.Ok);
-    if (first.Ok) {
-        const std::string bitmap = fuzz::ReadScratchFile(streamed);
-        FUZZ_CHECK(!bitmap.empty());
-        FUZZ_CHECK(bitmap == fuzz::ReadScratchFile(whole));
-    } else {
-        FUZZ_CHECK(first.Message == second.Message);
-        FUZZ_CHECK(::access(streamed.c_str(), F_OK) != 0);
-    }
+    fuzz::CheckLoadedPicture(result);
+    FUZZ_CHECK(result.Ok() || size != 0 || result.Error == platform::PictureError::Empty);
 }
 
 } // namespace
@@ -94,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLoader(file, picture.size());
     const auto header = platform::ReadPictureHeader(picture.data(), picture.size());
     if (!header || std::int64_t { header->Width } * header->Height <= MaxSketchedPixels)
-        CheckRoutes(file, settings);
+        fuzz::CheckRoutesAgree(file, settings);
     return 0;
 }

@@ -24,13 +24,12 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from checks import CheckFailed, check, stepper  # noqa: E402
+from checks import check, run_in_work_folder, stepper  # noqa: E402
 from picture_checks import write_jpeg  # noqa: E402
 from quillmarrow_ui import HS_DIF, QuillmarrowWindow  # noqa: E402
 from xsession import _CLIENT_MESSAGE, _NO_EVENT_MASK, _PING_ANSWER_MASK, XSession, _load_xlib, _XEvent  # noqa: E402
@@ -218,19 +217,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=300.0)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
-    work = tempfile.mkdtemp(prefix="quillmarrow-answers-")
-    try:
-        run(args, work)
-        step("passed")
-        return 0
-    except CheckFailed as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        if args.keep:
-            print(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+    return run_in_work_folder("quillmarrow-answers-", args.keep, lambda work: run(args, work), step)
 
 
 if __name__ == "__main__":

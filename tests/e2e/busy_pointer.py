@@ -24,14 +24,13 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from checks import CheckFailed, check, stepper  # noqa: E402
+from checks import check, run_in_work_folder, stepper  # noqa: E402
 from quillmarrow_ui import FRAME, VS_STRETCH, QuillmarrowWindow  # noqa: E402
 from xsession import XSession  # noqa: E402
 
@@ -272,19 +271,7 @@ def main():
     parser.add_argument("--run-timeout", type=float, default=300.0)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
-    work = tempfile.mkdtemp(prefix="quillmarrow-busy-")
-    try:
-        run(args, work)
-        step("passed")
-        return 0
-    except CheckFailed as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        if args.keep:
-            print(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+    return run_in_work_folder("quillmarrow-busy-", args.keep, lambda work: run(args, work), step)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 """What the end-to-end scripts share besides the X session: a failed check of the program's
-behaviour, and a line of progress."""
+behaviour, a line of progress, and a run in a temporary folder."""
 
+import shutil
+import sys
+import tempfile
 import time
 
 
@@ -20,3 +23,21 @@ def stepper(tag):
         print(f"[{tag} {time.strftime('%H:%M:%S')}] {text}", flush=True)
 
     return step
+
+
+def run_in_work_folder(prefix, keep, run, step):
+    """Runs run(work) in a new temporary folder named from prefix, which goes afterwards unless
+    keep. Returns the exit status: 0 when it passed, 1 when a check failed (said on stderr)."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        run(work)
+        step("passed")
+        return 0
+    except CheckFailed as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if keep:
+            print(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)

@@ -20,13 +20,12 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from checks import CheckFailed, check, stepper  # noqa: E402
+from checks import CheckFailed, check, run_in_work_folder, stepper  # noqa: E402
 from picture_checks import write_jpeg  # noqa: E402
 from quillmarrow_ui import QuillmarrowWindow  # noqa: E402
 from xsession import XSession  # noqa: E402
@@ -100,19 +99,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
-    work = tempfile.mkdtemp(prefix="quillmarrow-sigterm-")
-    try:
-        run(args, work)
-        step("passed")
-        return 0
-    except CheckFailed as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        if args.keep:
-            print(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+    return run_in_work_folder("quillmarrow-sigterm-", args.keep, lambda work: run(args, work), step)
 
 
 if __name__ == "__main__":
