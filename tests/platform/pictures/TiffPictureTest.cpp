@@ -3,12 +3,12 @@
 // gives the loader's rows; damaged and cut files are refused with the loader's words, and
 // libtiff's own messages never reach the terminal.
 #include "BandReader.h"
+#include "FileBytes.h"
 #include "PictureFile.h"
 #include "PictureHeader.h"
 #include "PictureStream.h"
 #include "TiffBuilder.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,10 +50,7 @@ platform::PictureResult Load(const std::string& file) {
     auto loaded = platform::LoadPictureData(Bytes(file), file.size(), Background, platform::PictureLimits {});
     QTemporaryDir dir;
     const std::string path = dir.filePath("page.tif").toStdString();
-    QFile out(QString::fromStdString(path));
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(file.data(), static_cast<qint64>(file.size()));
-    out.close();
+    test_support::WriteFileBytes(path, file);
     const auto fromFile = platform::LoadPicture(path, Background, platform::PictureLimits {});
     EXPECT_EQ(fromFile.Error, loaded.Error);
     EXPECT_EQ(fromFile.Message, loaded.Message);
@@ -522,10 +519,7 @@ TEST(TiffBands, FindTheDirectoryBeyondTheHead) {
     ASSERT_GT(file.size(), platform::PictureStream::HeadBytes);
     QTemporaryDir dir;
     const std::string path = dir.filePath("far.tif").toStdString();
-    QFile out(QString::fromStdString(path));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(file.data(), static_cast<qint64>(file.size()));
-    out.close();
+    test_support::WriteFileBytes(path, file);
 
     EXPECT_FALSE(platform::ReadPictureHeader(Bytes(file), platform::PictureStream::HeadBytes));
     const auto loaded = platform::LoadPicture(path, Background, platform::PictureLimits {});
