@@ -331,29 +331,9 @@ void EnsureWritten(Saved& picture) {
 void BM_OpenNextToLibrary(benchmark::State& state, Saved* picture) {
     EnsureWritten(*picture);
     const std::string settings = Folder().filePath("Quilmarrow.ini").toStdString();
-    std::vector<double> library;
-    std::vector<double> open;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        picture->DecodeAlone(picture->Path);
-        library.push_back(bench::MillisecondsSince(start));
-
-        auto fresh = std::make_unique<bench::FreshWindow>(picture->Path, settings);
-        start = std::chrono::steady_clock::now();
-        fresh->Window->F_Open_Click();
-        bench::UntilIdle(*fresh->Window);
-        open.push_back(bench::MillisecondsSince(start));
-        state.SetIterationTime(open.back() / 1000.0);
-        if (fresh->Window->P[0]->ScaleWidth() != picture->Width) {
-            state.SkipWithError("the picture did not open at its size");
-            break;
-        }
-    }
-    const double libraryMedian = bench::Median(library);
-    const double openMedian = bench::Median(open);
-    state.counters["library_ms"] = libraryMedian;
-    state.counters["open_ms"] = openMedian;
-    state.counters["open_x_library"] = libraryMedian > 0 ? openMedian / libraryMedian : 0;
+    bench::TimeOpenNextTo(
+        state, "library", [picture] { picture->DecodeAlone(picture->Path); }, picture->Path, picture->Width,
+        settings);
 }
 
 } // namespace

@@ -36,6 +36,33 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+void TimeOpenNextTo(benchmark::State& state, const std::string& name, const std::function<void()>& reference,
+    const std::string& path, int width, const std::string& settingsFile) {
+    std::vector<double> alone;
+    std::vector<double> open;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        reference();
+        alone.push_back(MillisecondsSince(start));
+
+        auto fresh = std::make_unique<FreshWindow>(path, settingsFile);
+        start = std::chrono::steady_clock::now();
+        fresh->Window->F_Open_Click();
+        UntilIdle(*fresh->Window);
+        open.push_back(MillisecondsSince(start));
+        state.SetIterationTime(open.back() / 1000.0);
+        if (fresh->Window->P[0]->ScaleWidth() != width) {
+            state.SkipWithError("the picture did not open at its size");
+            break;
+        }
+    }
+    const double aloneMedian = Median(alone);
+    const double openMedian = Median(open);
+    state.counters[name + "_ms"] = aloneMedian;
+    state.counters["open_ms"] = openMedian;
+    state.counters["open_x_" + name] = aloneMedian > 0 ? openMedian / aloneMedian : 0;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');

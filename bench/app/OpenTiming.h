@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ void UntilIdle(app::Quillmarrow_m& window);
 
 double Median(std::vector<double> values);
 double MillisecondsSince(std::chrono::steady_clock::time_point start);
+
+// Each iteration runs reference() (a library decoding path alone) and then a fresh window's
+// open of path, one right after the other, so that both see the same machine; the time
+// reported is the open's. Sets the counters <name>_ms, open_ms and open_x_<name> from the
+// medians over the iterations, which a busy moment moves least. An open that does not give a
+// picture width pixels wide ends the benchmark with an error.
+void TimeOpenNextTo(benchmark::State& state, const std::string& name, const std::function<void()>& reference,
+    const std::string& path, int width, const std::string& settingsFile);
 
 // The whole file in one read, as the window reads it.
 std::string ReadFile(const std::string& path);

@@ -167,33 +167,10 @@ private:
     double longest_ = 0;
 };
 
-// Each iteration times the decoder alone and then the window's open of the same file, one
-// right after the other, so that both see the same machine; the time reported is the open's.
-// The figures are the medians over the iterations, which a busy moment moves least.
+// The decoder alone and then the window's open of the same file, in each iteration.
 void BM_OpenNextToDecoder(benchmark::State& state, const Photo* photo) {
-    std::vector<double> decoder;
-    std::vector<double> open;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        DecodeAlone(photo->Path);
-        decoder.push_back(bench::MillisecondsSince(start));
-
-        auto fresh = std::make_unique<bench::FreshWindow>(photo->Path, Settings());
-        start = std::chrono::steady_clock::now();
-        fresh->Window->F_Open_Click();
-        bench::UntilIdle(*fresh->Window);
-        open.push_back(bench::MillisecondsSince(start));
-        state.SetIterationTime(open.back() / 1000.0);
-        if (fresh->Window->P[0]->ScaleWidth() != photo->Width) {
-            state.SkipWithError("the picture did not open at its size");
-            break;
-        }
-    }
-    const double decoderMedian = bench::Median(decoder);
-    const double openMedian = bench::Median(open);
-    state.counters["decoder_ms"] = decoderMedian;
-    state.counters["open_ms"] = openMedian;
-    state.counters["open_x_decoder"] = decoderMedian > 0 ? openMedian / decoderMedian : 0;
+    bench::TimeOpenNextTo(
+        state, "decoder", [photo] { DecodeAlone(photo->Path); }, photo->Path, photo->Width, Settings());
 }
 
 // The process's peak resident memory in bytes since it was last reset, from /proc.
