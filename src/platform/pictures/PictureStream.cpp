@@ -18,7 +18,7 @@ PictureStream PictureStream::OpenFile(const std::string& path) {
 PictureStream PictureStream::Adopt(OpenedPictureFile&& opened) {
     PictureStream stream;
     if (opened.Fd < 0) {
-        stream.message_ = opened.Message;
+        stream.Fail(opened.Message);
         return stream;
     }
     stream.fd_ = std::exchange(opened.Fd, -1);
@@ -26,7 +26,7 @@ PictureStream PictureStream::Adopt(OpenedPictureFile&& opened) {
     stream.head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(opened.Size, HeadBytes)));
     const std::ptrdiff_t got = ReadFully(stream.fd_, stream.head_.data(), stream.head_.size(), 0);
     if (got < 0) {
-        stream.message_ = "The file cannot be read: " + std::generic_category().message(errno) + ".";
+        stream.Fail("The file cannot be read: " + std::generic_category().message(errno) + ".");
         stream.head_.clear();
         return stream;
     }
@@ -39,7 +39,7 @@ PictureStream PictureStream::FromMemory(const unsigned char* data, std::size_t s
     stream.memory_ = data;
     stream.size_ = size;
     if (size == 0)
-        stream.message_ = "The file is empty.";
+        stream.Fail("The file is empty.");
     return stream;
 }
 
@@ -54,8 +54,17 @@ PictureStream::PictureStream(PictureStream&& other) noexcept
     , head_(std::move(other.head_))
     , size_(other.size_)
     , position_(other.position_)
+    , failed_(other.failed_.load())
     , message_(std::move(other.message_)) {
     other.fd_ = -1;
+}
+
+void PictureStream::Fail(const std::string& message) {
+    const std::lock_guard<std::mutex> lock(failing_);
+    if (failed_.load(std::memory_order_relaxed))
+        return;
+    message_ = message;
+    failed_.store(true, std::memory_order_release);
 }
 
 std::ptrdiff_t PictureStream::ReadAt(unsigned char* out, std::size_t size, std::uint64_t offset) {
@@ -79,7 +88,7 @@ std::ptrdiff_t PictureStream::ReadAt(unsigned char* out, std::size_t size, std::
         return static_cast<std::ptrdiff_t>(done);
     const std::ptrdiff_t got = ReadFully(fd_, out + done, size - done, offset + done);
     if (got < 0) {
-        message_ = "The file cannot be read: " + std::generic_category().message(errno) + ".";
+        Fail("The file cannot be read: " + std::generic_category().message(errno) + ".");
         return -1;
     }
     return static_cast<std::ptrdiff_t>(done) + got;

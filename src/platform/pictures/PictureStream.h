@@ -3,8 +3,10 @@
 // decoding starts. Only what a reader asks for is held, never the whole file.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,9 @@ public:
     PictureStream(const PictureStream&) = delete;
     PictureStream& operator=(const PictureStream&) = delete;
 
-    bool Ok() const { return message_.empty(); }
-    // Why it cannot be read, as the loader says it; empty when Ok().
+    bool Ok() const { return !failed_.load(std::memory_order_acquire); }
+    // Why it cannot be read, as the loader says it; empty when Ok(). The first failure's
+    // reason stays.
     const std::string& Message() const { return message_; }
 
     // The first bytes (all of them when the file is shorter than HeadBytes).
@@ -46,19 +49,23 @@ public:
     // the end), 0 at the end, -1 when the read fails (Message() says why).
     std::ptrdiff_t Read(unsigned char* out, std::size_t size);
     // Reads at an offset, for readers that need to go back and forth (TIFF); leaves the
-    // position of Read() as it was. As Read().
+    // position of Read() as it was. As Read(). Several threads may read at once.
     std::ptrdiff_t ReadAt(unsigned char* out, std::size_t size, std::uint64_t offset);
     // Bytes handed out by Read() so far.
     std::uint64_t Position() const { return position_; }
 
 private:
     PictureStream() = default;
+    // Keeps the first failure's reason.
+    void Fail(const std::string& message);
 
     int fd_ = -1;
     const unsigned char* memory_ = nullptr;
     std::vector<unsigned char> head_;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
+    std::mutex failing_;
+    std::atomic<bool> failed_ { false };
     std::string message_;
 };
 

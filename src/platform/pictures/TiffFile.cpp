@@ -167,6 +167,10 @@ std::unique_ptr<TiffFile> TiffFile::Open(PictureStream& stream, std::string& mes
     return file;
 }
 
+std::unique_ptr<TiffFile> TiffFile::Reopen(std::string& message) const {
+    return data_ != nullptr ? Open(data_, static_cast<std::size_t>(size_), message) : Open(*stream_, message);
+}
+
 bool TiffFile::OpenLibrary(std::string& message) {
     SilenceLibraryOnce();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();

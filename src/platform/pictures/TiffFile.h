@@ -28,6 +28,10 @@ public:
     // outlive the file.
     static std::unique_ptr<TiffFile> Open(PictureStream& stream, std::string& message);
 
+    // Another handle over the same bytes, for a thread of its own (libtiff's handles are not
+    // shared between threads). Empty, with message, when libtiff cannot open it.
+    std::unique_ptr<TiffFile> Reopen(std::string& message) const;
+
     ~TiffFile();
     TiffFile(const TiffFile&) = delete;
     TiffFile& operator=(const TiffFile&) = delete;
@@ -36,11 +40,17 @@ public:
     // The file's size in bytes.
     std::uint64_t Size() const { return size_; }
 
-    // libtiff's first error since opening, one phrase without its full stop; empty when none.
+    // libtiff's first error since opening (or ForgetMessages), one phrase without its full stop; empty when
+    // none.
     const std::string& Error() const { return error_; }
     // Whether a codec warned that its data ended before the picture did (libjpeg and the fax
     // codecs then make the rest up).
     bool EndedEarly() const { return endedEarly_; }
+    // Forgets the errors and warnings so far, so that the next failure is told by its own.
+    void ForgetMessages() {
+        error_.clear();
+        endedEarly_ = false;
+    }
 
     // The reason of a failure as the loader words it: that the data ends early, libtiff's
     // error, or fallback when libtiff said nothing.

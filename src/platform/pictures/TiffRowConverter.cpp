@@ -31,7 +31,7 @@ TiffRowConverter::TiffRowConverter(
     const TiffLayout& layout, const std::array<const std::uint16_t*, 3>& colormap, Color background)
     : layout_(layout)
     , background_(background) {
-    slots_ = layout.Channels + (layout.Alpha != TiffAlpha::None ? 1 : 0);
+    slots_ = SlotsOf(layout);
     const std::size_t values = std::size_t { 1 } << layout.Bits;
     const std::uint32_t maximum = static_cast<std::uint32_t>(values - 1);
     eight_.resize(values);

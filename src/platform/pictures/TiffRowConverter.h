@@ -32,7 +32,14 @@ public:
     // The samples read, in slots: the colour samples, then alpha. Slot k is the pixel's sample
     // SampleOf(k).
     int Slots() const { return slots_; }
-    int SampleOf(int slot) const { return slot < layout_.Channels ? slot : layout_.AlphaSample; }
+    int SampleOf(int slot) const { return SampleOf(layout_, slot); }
+    static int SampleOf(const TiffLayout& layout, int slot) {
+        return slot < layout.Channels ? slot : layout.AlphaSample;
+    }
+    // The slots a pixel of layout fills.
+    static int SlotsOf(const TiffLayout& layout) {
+        return layout.Channels + (layout.Alpha != TiffAlpha::None ? 1 : 0);
+    }
 
     // Converts the first count pixels of a decoded row into out. With the pixels' samples
     // together, rows[0] is the row; with one plane per sample, rows[k] is slot k's plane's row.

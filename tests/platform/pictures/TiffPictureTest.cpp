@@ -537,6 +537,27 @@ TEST(TiffBands, FindTheDirectoryBeyondTheHead) {
     EXPECT_TRUE(bands->Finish());
 }
 
+// A strip too large to hold a few of (a picture in one uncompressed strip, as scanners write
+// them) is read a row at a time: the decoder holds rows rather than the strip, and gives the
+// strip's pixels.
+TEST(TiffBands, AStripTooLargeToHoldIsReadRowByRow) {
+    TiffPage page = Page(8, 3, PHOTOMETRIC_RGB);
+    page.Width = 1800;
+    page.Height = 1700;
+    page.RowsPerStrip = page.Height;
+    FillRandom(page, 61);
+    const std::string file = test_support::WriteTiff(page);
+    const auto header = platform::ReadPictureHeader(Bytes(file), file.size());
+    ASSERT_TRUE(header);
+    EXPECT_LT(header->DecoderBytes, std::uint64_t { 2 } << 20); // the strip holds 9 MB
+    const auto loaded = Load(file);
+    ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+    for (int y = 0; y < page.Height; y += 7)
+        for (int x = 0; x < page.Width; ++x)
+            ASSERT_EQ(loaded.Image.GetPixel(x, y), Expected(page, Alpha::None, 0, x, y)) << x << ", " << y;
+    ExpectBandsGiveTheLoadersRows(file, loaded.Image);
+}
+
 const std::string EndsEarly = "The TIFF file is incomplete or damaged: its data ends early.";
 const std::string DamagedLead = "The TIFF file is damaged: ";
 
