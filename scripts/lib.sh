@@ -8,14 +8,15 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Building and running the program (scripts/run, and the README's install): the compiler and
 # build tools, Qt, libjpeg, giflib (GIF pictures), libpng (PNG pictures, and the companion's PNG
 # output) with zlib, libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with
-# libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), Qt's
+# libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), ISA-L
+# (which inflates the plain PNG files the companion reads in order), Qt's
 # Japanese translation and the window's Japanese font; update-desktop-database, which the
 # install runs so that file managers offer the program under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libgif-dev libpng-dev zlib1g-dev libtiff-dev libwebp-dev libjxl-dev
-    libheif-dev libde265-dev libaom-dev
+    libheif-dev libde265-dev libaom-dev libisal-dev
     fonts-ipafont-gothic
     desktop-file-utils
 )

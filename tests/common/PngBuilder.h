@@ -30,6 +30,7 @@ struct PngPicture {
     std::string ExifAfter; // and after it
     // The most image data in one IDAT chunk: small values give many chunks.
     std::size_t IdatBytes = 8192;
+    int Filters = 0; // the row filters libpng may choose from (PNG_FILTER_*); 0: its default
 
     int Channels() const {
         switch (ColorType) {
@@ -71,6 +72,8 @@ inline std::string WritePng(const PngPicture& p) {
     png_infop endInfo = png_create_info_struct(png);
     png_set_write_fn(png, &out, detail::Append, detail::Flush);
     png_set_compression_buffer_size(png, p.IdatBytes);
+    if (p.Filters != 0)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, p.Filters);
     png_set_IHDR(png, info, static_cast<png_uint_32>(p.Width), static_cast<png_uint_32>(p.Height), p.BitDepth,
         p.ColorType, p.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);

@@ -51,6 +51,8 @@ public:
     // Reads at an offset, for readers that need to go back and forth (TIFF); leaves the
     // position of Read() as it was. As Read(). Several threads may read at once.
     std::ptrdiff_t ReadAt(unsigned char* out, std::size_t size, std::uint64_t offset);
+    // Reads from the start again, for a reader that hands the file over to another.
+    void Rewind() { position_ = 0; }
     // Bytes handed out by Read() so far.
     std::uint64_t Position() const { return position_; }
 

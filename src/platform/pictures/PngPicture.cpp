@@ -1,9 +1,11 @@
 // PNG files: decoded by libpng straight into the surface (or a band of rows at a time from a
-// stream, when not interlaced), then turned upright by the EXIF orientation of an eXIf chunk.
+// stream, when not interlaced, plain ones through the inflating pipeline), then turned upright
+// by the EXIF orientation of an eXIf chunk.
 #include "PictureReader.h"
 #include "PictureStream.h"
 #include "PngDecoder.h"
 #include "PngExifOrientation.h"
+#include "PngPipelineBands.h"
 
 namespace platform {
 
@@ -20,7 +22,8 @@ bool ReadPng(const unsigned char* data, std::size_t size, PictureHeader& header,
     header.Height = decoder.Height();
     bool decided = false;
     header.Orientation = PngExifOrientation(data, size, &decided);
-    header.DecoderBytes = decoder.BufferBytes();
+    header.DecoderBytes
+        = decoder.BufferBytes() + (PngPipelineTakes(data, size) ? PngPipelineBytes(header.Width) : 0);
     // libpng reached the first IDAT chunk, and so did the orientation's walk.
     header.Streams = decided && !decoder.Interlaced() && header.Orientation == 1;
     return true;
@@ -61,6 +64,14 @@ std::unique_ptr<BandReader> StartPngBands(
     PictureStream& stream, const PictureHeader& header, Color background) {
     if (!header.Streams)
         return nullptr;
+    // Plain files are inflated on a thread of their own; libpng reads them again, if need be.
+    const auto startLibpng = [&stream, background]() -> std::unique_ptr<BandReader> {
+        auto bands = std::make_unique<PngBands>(stream);
+        bands->Start(stream, background);
+        return bands;
+    };
+    if (std::unique_ptr<BandReader> pipeline = StartPngPipeline(stream, background, startLibpng))
+        return pipeline;
     auto bands = std::make_unique<PngBands>(stream);
     if (!bands->Start(stream, background))
         return nullptr;

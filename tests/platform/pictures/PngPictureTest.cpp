@@ -15,6 +15,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -491,6 +492,93 @@ TEST(PngDamaged, RefusedWithLibpngsReasonUnlessThePictureIsWhole) {
         EXPECT_FALSE(streamed.Ok);
         if (streamed.Started) {
             EXPECT_EQ(streamed.Message, loaded.Message);
+        }
+    }
+}
+
+// Plain 8-bit files stream through the inflating pipeline: each row filter on each pixel size
+// gives the loader's rows.
+TEST(PngPipeline, EveryFilterOnEveryPixelSizeGivesTheLoadersRows) {
+    const Variant plain[] = { { "grey8", PNG_COLOR_TYPE_GRAY, 8, Transparency::None },
+        { "grey_alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, Transparency::None },
+        { "rgb8", PNG_COLOR_TYPE_RGB, 8, Transparency::None },
+        { "rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, Transparency::None } };
+    for (const Variant& v : plain)
+        for (const int filter :
+            { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH }) {
+            SCOPED_TRACE(std::string(v.Name) + " filter " + std::to_string(filter));
+            PngPicture picture = MakePicture(v, false, 29, 17);
+            picture.Filters = filter;
+            picture.IdatBytes = 200;
+            const std::string file = testpng::WritePng(picture);
+            const auto loaded = platform::LoadPictureData(Bytes(file), file.size(), Background);
+            ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+            ASSERT_TRUE(HasPixels(loaded.Image, picture, Background));
+            const Streamed streamed = ReadInBands(file);
+            ASSERT_TRUE(streamed.Started);
+            EXPECT_TRUE(streamed.Ok) << streamed.Message;
+            EXPECT_TRUE(std::equal(loaded.Image.Bits(), loaded.Image.Bits() + picture.Width * picture.Height,
+                streamed.Image.Bits()));
+        }
+}
+
+// An RGB file of width x height whose image data is raw (filter bytes and samples) deflated,
+// in chunks of 50 bytes.
+std::string RgbFileOf(int width, int height, const std::string& raw) {
+    std::string ihdr(13, '\0');
+    testpng::PutBe32(ihdr, 0, static_cast<std::uint32_t>(width));
+    testpng::PutBe32(ihdr, 4, static_cast<std::uint32_t>(height));
+    ihdr[8] = 8;
+    ihdr[9] = PNG_COLOR_TYPE_RGB;
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string deflated(size, '\0');
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+        static_cast<uLong>(raw.size()));
+    deflated.resize(size);
+    std::string file = "\x89PNG\r\n\x1a\n" + testpng::Chunk("IHDR", ihdr);
+    for (std::size_t at = 0; at < deflated.size(); at += 50)
+        file += testpng::Chunk("IDAT", deflated.substr(at, 50));
+    return file + testpng::Chunk("IEND", "");
+}
+
+// Where a file is not plainly sound the pipeline hands over to libpng, part way through the
+// rows or after them, and the rows, the verdict and its message are the loader's.
+TEST(PngPipeline, HandsOverToLibpngWhereTheFileIsNotPlainlySound) {
+    const int width = 21;
+    const int height = 19;
+    std::mt19937 random(5);
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += static_cast<char>(y % 5);
+        for (int i = 0; i < width * 3; ++i)
+            raw += static_cast<char>(random());
+    }
+    const std::string good = RgbFileOf(width, height, raw);
+    std::string badFilter = raw;
+    badFilter[9 * (1 + width * 3)] = 5;
+    std::string badText = testpng::Chunk("tEXt", std::string("Title\0x", 7));
+    badText.back() ^= 1;
+    std::string zeroIdat = testpng::InsertBefore(good, "IEND", testpng::Chunk("IDAT", ""));
+    const std::pair<const char*, std::string> cases[] = {
+        { "sound", good },
+        { "a filter byte of 5 on row 9", RgbFileOf(width, height, badFilter) },
+        { "image data a row short", RgbFileOf(width, height, raw.substr(0, raw.size() - (1 + width * 3))) },
+        { "image data a row too long", RgbFileOf(width, height, raw + raw.substr(0, 1 + width * 3)) },
+        { "an ancillary chunk after the image data whose checksum fails",
+            testpng::InsertBefore(good, "IEND", badText) },
+        { "an empty image data chunk after the last", zeroIdat },
+        { "no IEND", good.substr(0, good.size() - 12) },
+    };
+    for (const auto& [name, file] : cases) {
+        SCOPED_TRACE(name);
+        const auto loaded = platform::LoadPictureData(Bytes(file), file.size(), Background);
+        const Streamed streamed = ReadInBands(file);
+        ASSERT_TRUE(streamed.Started);
+        EXPECT_EQ(streamed.Ok, loaded.Ok()) << streamed.Message;
+        EXPECT_EQ(streamed.Message, loaded.Message);
+        if (loaded.Ok()) {
+            EXPECT_TRUE(
+                std::equal(loaded.Image.Bits(), loaded.Image.Bits() + width * height, streamed.Image.Bits()));
         }
     }
 }
