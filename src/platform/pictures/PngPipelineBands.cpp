@@ -215,10 +215,34 @@ public:
 
     int Width() const override { return png_.Width; }
     int Height() const override { return png_.Height; }
-    int RowsRead() const override { return libpng_ ? libpng_->RowsRead() : rowsRead_; }
+    int RowsRead() const override { return given_; }
     const std::string& Message() const override { return libpng_ ? libpng_->Message() : noMessage_; }
 
     int ReadRows(std::uint32_t* const* rows, int count) override {
+        const int got = Read(rows, count);
+        if (got > 0)
+            given_ += got;
+        return got;
+    }
+
+    bool Finish() override {
+        if (!libpng_) {
+            if (rowsRead_ < png_.Height)
+                return false;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return ended_; });
+                if (sound_)
+                    return true;
+            }
+            HandOver();
+        }
+        return libpng_->Finish();
+    }
+
+private:
+    // The next rows: the pipeline's while it has them, then libpng's.
+    int Read(std::uint32_t* const* rows, int count) {
         if (libpng_)
             return libpng_->ReadRows(rows, count);
         int done = 0;
@@ -260,22 +284,6 @@ public:
         return more < 0 ? (done > 0 ? done : -1) : done + more;
     }
 
-    bool Finish() override {
-        if (!libpng_) {
-            if (rowsRead_ < png_.Height)
-                return false;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return ended_; });
-                if (sound_)
-                    return true;
-            }
-            HandOver();
-        }
-        return libpng_->Finish();
-    }
-
-private:
     void Convert(const unsigned char* in, std::uint32_t* out) const {
         const int width = png_.Width;
         switch (png_.Channels) {
@@ -476,7 +484,8 @@ private:
     std::vector<unsigned char> ring_; // filtered rows, each with its filter byte
     std::vector<unsigned char> previous_;
     std::vector<unsigned char> current_;
-    int rowsRead_ = 0;
+    int rowsRead_ = 0; // unfiltered by the pipeline
+    int given_ = 0; // handed to the caller, by the pipeline or libpng
     bool unfilterFailed_ = false;
     std::unique_ptr<BandReader> libpng_;
     const std::string noMessage_;

@@ -176,6 +176,7 @@ Streamed ReadInBands(const std::string& file, Color background = Background) {
             result.Message = reader->Message();
             return result;
         }
+        EXPECT_EQ(reader->RowsRead(), y + got);
         for (int i = 0; i < got; ++i)
             for (int x = 0; x < reader->Width(); ++x)
                 rows[i][x] &= 0x00FFFFFFu;
