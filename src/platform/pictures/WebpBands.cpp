@@ -44,18 +44,21 @@ public:
     WebpBands& operator=(const WebpBands&) = delete;
 
     bool Start() {
-        if (!WebPInitDecBuffer(&output_))
+        if (!WebPInitDecoderConfig(&config_))
             return false;
-        output_.colorspace = MODE_RGBA;
-        output_.is_external_memory = 1;
-        output_.u.RGBA.rgba = pixels_.Data();
-        output_.u.RGBA.stride = width_ * 4;
-        output_.u.RGBA.size = pixels_.Bytes();
+        WebPDecBuffer& output = config_.output;
+        output.colorspace = MODE_RGBA;
+        output.is_external_memory = 1;
+        output.u.RGBA.rgba = pixels_.Data();
+        output.u.RGBA.stride = width_ * 4;
+        output.u.RGBA.size = pixels_.Bytes();
+        // A lossy picture's loop filtering runs on a second thread, beside the decoding.
+        config_.options.use_threads = 1;
         if (lossless_)
             data_.reserve(static_cast<std::size_t>(dataEnd_)); // the decoder reads it all in place
         else
             chunk_.resize(LossyChunkBytes);
-        decoder_ = WebPINewDecoder(&output_);
+        decoder_ = WebPIDecode(nullptr, 0, &config_); // config_ stays for the decoder's life
         return decoder_ != nullptr;
     }
 
@@ -146,7 +149,7 @@ private:
     const Color background_;
     const std::uint64_t dataEnd_; // the RIFF data's end: bytes after it are not the picture's
     ReleasableRows pixels_; // where libwebp writes, R, G, B, A
-    WebPDecBuffer output_ {};
+    WebPDecoderConfig config_ {};
     WebPIDecoder* decoder_ = nullptr;
     std::vector<unsigned char> data_; // lossless: every byte so far, read in place by libwebp
     std::vector<unsigned char> chunk_; // lossy: the bytes being handed on, which libwebp copies
