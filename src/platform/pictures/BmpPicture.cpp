@@ -4,7 +4,7 @@
 // header gives the picture as it stands.
 #include "DibHeader.h"
 #include "DibPixels.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "PictureReader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "DibHeader.h"
 
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 
 #include <algorithm>
 #include <bit>

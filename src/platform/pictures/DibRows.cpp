@@ -1,6 +1,6 @@
 #include "DibPixels.h"
 
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "PixelConversion.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 // goes through the PNG reader, its orientation data not followed.
 #include "DibHeader.h"
 #include "DibPixels.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "PictureReader.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "PictureKind.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -10,11 +12,6 @@ namespace {
 
 bool StartsWith(const unsigned char* data, std::size_t size, std::string_view magic, std::size_t at = 0) {
     return size >= at + magic.size() && std::memcmp(data + at, magic.data(), magic.size()) == 0;
-}
-
-std::uint32_t BigEndian32(const unsigned char* p) {
-    return (std::uint32_t { p[0] } << 24) | (std::uint32_t { p[1] } << 16) | (std::uint32_t { p[2] } << 8)
-        | p[3];
 }
 
 // An ISO base media file's 'ftyp' box: its major brand and compatible brands decide whether

@@ -57,8 +57,6 @@ using State = PngDecoder::State;
 constexpr std::size_t StreamBufferBytes = std::size_t { 1 } << 16;
 // libpng's pieces of image data: large enough that its calls per piece cost nothing.
 constexpr std::size_t InputPieceBytes = std::size_t { 1 } << 16;
-// Deflate packs at most 1032 bytes into one (a 258-byte match in two bits).
-constexpr std::uint64_t MaxDeflateRatio = 1032;
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
     auto& s = *static_cast<State*>(png_get_error_ptr(png));
@@ -260,6 +258,12 @@ bool PngDecoder::TooShortFor(std::uint64_t fileBytes) const {
     // a few bytes more).
     const std::uint64_t storedBytes = static_cast<std::uint64_t>(Height())
         * (1 + (s.StoredPixelBits * static_cast<std::uint64_t>(Width()) + 7) / 8);
+    return PngRowsCannotFit(storedBytes, fileBytes);
+}
+
+bool PngRowsCannotFit(std::uint64_t storedBytes, std::uint64_t fileBytes) {
+    // Deflate packs at most 1032 bytes into one (a 258-byte match in two bits).
+    constexpr std::uint64_t MaxDeflateRatio = 1032;
     return fileBytes < storedBytes / MaxDeflateRatio;
 }
 

@@ -23,6 +23,10 @@ namespace platform {
 
 class PictureStream;
 
+// Whether fileBytes are too few to hold storedBytes of rows (each with its filter byte) even at
+// deflate's best, so that the data must end early.
+bool PngRowsCannotFit(std::uint64_t storedBytes, std::uint64_t fileBytes);
+
 class PngDecoder {
 public:
     // data must stay valid and unchanged for the decoder's life.

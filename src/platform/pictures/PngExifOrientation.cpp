@@ -1,5 +1,6 @@
 #include "PngExifOrientation.h"
 
+#include "ByteOrder.h"
 #include "ExifOrientation.h"
 
 #include <cstdint>
@@ -8,14 +9,6 @@
 #include <zlib.h>
 
 namespace platform {
-
-namespace {
-
-std::uint32_t BigEndian32(const unsigned char* p) {
-    return std::uint32_t { p[0] } << 24 | std::uint32_t { p[1] } << 16 | std::uint32_t { p[2] } << 8 | p[3];
-}
-
-} // namespace
 
 int PngExifOrientation(const unsigned char* data, std::size_t size, bool* decided) {
     bool known = false;

@@ -22,10 +22,10 @@ bool ReadPng(const unsigned char* data, std::size_t size, PictureHeader& header,
     header.Height = decoder.Height();
     bool decided = false;
     header.Orientation = PngExifOrientation(data, size, &decided);
-    header.DecoderBytes
-        = decoder.BufferBytes() + (PngPipelineTakes(data, size) ? PngPipelineBytes(header.Width) : 0);
     // libpng reached the first IDAT chunk, and so did the orientation's walk.
     header.Streams = decided && !decoder.Interlaced() && header.Orientation == 1;
+    // A file read in order may go through the inflating pipeline.
+    header.DecoderBytes = decoder.BufferBytes() + (header.Streams ? PngPipelineBytes(header.Width) : 0);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "PngPipelineBands.h"
 
+#include "ByteOrder.h"
 #include "PictureStream.h"
 #include "PixelConversion.h"
+#include "PngDecoder.h"
 #include "PngFilters.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -31,13 +34,6 @@ constexpr std::size_t HandedBytes = std::size_t { 256 } << 10;
 constexpr int FewestRingRows = 16;
 // ISA-L's inflate state, with its window and tables.
 constexpr std::uint64_t InflateBytes = sizeof(inflate_state);
-// Deflate packs at most 1032 bytes into one (a 258-byte match in two bits).
-constexpr std::uint64_t MaxDeflateRatio = 1032;
-
-std::uint32_t Big32(const unsigned char* p) {
-    return (std::uint32_t { p[0] } << 24) | (std::uint32_t { p[1] } << 16) | (std::uint32_t { p[2] } << 8)
-        | p[3];
-}
 
 bool Letters(const unsigned char* type) {
     return std::all_of(
@@ -102,11 +98,17 @@ private:
     std::size_t end_ = 0;
 };
 
+// Reads a chunk's stored checksum: true when it is crc.
+bool ChecksumIs(Input& in, uLong crc) {
+    unsigned char stored[4];
+    return in.Read(stored, 4) && BigEndian32(stored) == crc;
+}
+
 bool ReadChunkHeader(Input& in, std::uint32_t& length, unsigned char* type) {
     unsigned char header[8];
     if (!in.Read(header, 8))
         return false;
-    length = Big32(header);
+    length = BigEndian32(header);
     std::memcpy(type, header + 4, 4);
     return length <= LongestChunk && Letters(type);
 }
@@ -126,8 +128,7 @@ bool SkipChunk(
         crc = crc32(crc, bytes, static_cast<uInt>(got));
         length -= static_cast<std::uint32_t>(got);
     }
-    unsigned char stored[4];
-    return in.Read(stored, 4) && Big32(stored) == crc;
+    return ChecksumIs(in, crc);
 }
 
 // Reads the signature, IHDR and the chunks up to the first IDAT, whose length it gives: true
@@ -142,11 +143,10 @@ bool ReadToImageData(Input& in, PlainPng& png, std::uint32_t& imageDataLength) {
     if (!ReadChunkHeader(in, length, type) || !Named(type, "IHDR") || length != 13 || !in.Read(ihdr + 4, 13))
         return false;
     std::memcpy(ihdr, type, 4);
-    unsigned char stored[4];
-    if (!in.Read(stored, 4) || Big32(stored) != crc32(0, ihdr, 17))
+    if (!ChecksumIs(in, crc32(0, ihdr, 17)))
         return false;
-    const std::uint32_t width = Big32(ihdr + 4);
-    const std::uint32_t height = Big32(ihdr + 8);
+    const std::uint32_t width = BigEndian32(ihdr, 4);
+    const std::uint32_t height = BigEndian32(ihdr, 8);
     const int depth = ihdr[12];
     const int colourType = ihdr[13];
     if (width == 0 || height == 0 || width > LongestChunk || height > LongestChunk || depth != 8
@@ -182,6 +182,17 @@ bool ReadToImageData(Input& in, PlainPng& png, std::uint32_t& imageDataLength) {
         if (critical || Named(type, "tRNS") || !SkipChunk(in, length, type))
             return false;
     }
+}
+
+// The header of a file the pipeline takes, as far as its head shows; empty for another.
+std::optional<PlainPng> PlainHeader(const unsigned char* head, std::size_t size) {
+    PictureStream bytes = PictureStream::FromMemory(head, size);
+    Input in(bytes, 4096);
+    PlainPng png;
+    std::uint32_t length = 0;
+    if (!ReadToImageData(in, png, length))
+        return std::nullopt;
+    return png;
 }
 
 class PngPipeline final : public BandReader {
@@ -246,7 +257,8 @@ private:
         if (libpng_)
             return libpng_->ReadRows(rows, count);
         int done = 0;
-        while (done < count && rowsRead_ < png_.Height) {
+        bool unfiltered = true;
+        while (done < count && rowsRead_ < png_.Height && unfiltered) {
             int ready = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
@@ -256,14 +268,13 @@ private:
             if (ready == 0)
                 break; // the inflating stopped short: libpng takes over
             const int rowsNow = std::min(ready, count - done);
-            for (int i = 0; i < rowsNow && !unfilterFailed_; ++i) {
+            for (int i = 0; i < rowsNow && unfiltered; ++i) {
                 const unsigned char* filtered
                     = ring_.data() + static_cast<std::size_t>(rowsRead_ % ringRows_) * png_.Stride();
-                if (!UnfilterPngRow(filtered[0], filtered + 1, previous_.data(), current_.data(), rowBytes_,
-                        static_cast<std::size_t>(png_.Channels))) {
-                    unfilterFailed_ = true;
-                    break;
-                }
+                unfiltered = UnfilterPngRow(filtered[0], filtered + 1, previous_.data(), current_.data(),
+                    rowBytes_, static_cast<std::size_t>(png_.Channels));
+                if (!unfiltered)
+                    break; // a filter libpng is to judge
                 Convert(current_.data(), rows[done]);
                 std::swap(previous_, current_);
                 ++rowsRead_;
@@ -274,8 +285,6 @@ private:
                 released_ = rowsRead_;
             }
             changed_.notify_all();
-            if (unfilterFailed_)
-                break;
         }
         if (done == count || rowsRead_ == png_.Height)
             return done;
@@ -313,7 +322,6 @@ private:
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
-            stoppingNow_ = true;
         }
         changed_.notify_all();
         if (inflating_.joinable())
@@ -350,15 +358,15 @@ private:
         }
     }
 
-    // What feeding gives: image data in zlib's input, no more of it (the next chunk's header
-    // read), or damage.
+    // What feeding gives: image data in the inflater's input, no more of it (the next chunk's
+    // header read), or damage.
     enum class Fed { Data, NoMore, Damaged };
 
     bool InflateFile() {
         Input in(stream_, InputBytes);
         PlainPng again;
         std::uint32_t chunkLeft = 0;
-        if (!ReadToImageData(in, again, chunkLeft) || !(again == png_) || chunkLeft > png_.StoredBytes())
+        if (!ReadToImageData(in, again, chunkLeft) || again != png_ || chunkLeft > png_.StoredBytes())
             return false;
         // ISA-L inflates at twice zlib's speed; it checks the zlib header and the Adler-32.
         auto z = std::make_unique<inflate_state>();
@@ -371,9 +379,7 @@ private:
         const auto feed = [&]() -> Fed {
             while (z->avail_in == 0) {
                 if (chunkLeft == 0) {
-                    unsigned char stored[4];
-                    if (!in.Read(stored, 4) || Big32(stored) != crc
-                        || !ReadChunkHeader(in, nextLength, nextType))
+                    if (!ChecksumIs(in, crc) || !ReadChunkHeader(in, nextLength, nextType))
                         return Fed::Damaged;
                     if (!Named(nextType, "IDAT"))
                         return Fed::NoMore;
@@ -457,18 +463,13 @@ private:
         }
         if (z->avail_in != 0 || chunkLeft != 0)
             return false; // more data after the stream's end
-        if (!noMore) {
-            unsigned char stored[4];
-            if (!in.Read(stored, 4) || Big32(stored) != crc || !ReadChunkHeader(in, nextLength, nextType))
-                return false;
-        }
+        if (!noMore && (!ChecksumIs(in, crc) || !ReadChunkHeader(in, nextLength, nextType)))
+            return false;
         // Ancillary chunks up to IEND.
         for (;;) {
-            if (Named(nextType, "IEND")) {
-                unsigned char stored[4];
-                return nextLength == 0 && in.Read(stored, 4) && Big32(stored) == crc32(0, nextType, 4);
-            }
-            if (nextType[0] < 'a' || !SkipChunk(in, nextLength, nextType, &stoppingNow_)
+            if (Named(nextType, "IEND"))
+                return nextLength == 0 && ChecksumIs(in, crc32(0, nextType, 4));
+            if (nextType[0] < 'a' || !SkipChunk(in, nextLength, nextType, &stopping_)
                 || !ReadChunkHeader(in, nextLength, nextType))
                 return false;
         }
@@ -486,7 +487,6 @@ private:
     std::vector<unsigned char> current_;
     int rowsRead_ = 0; // unfiltered by the pipeline
     int given_ = 0; // handed to the caller, by the pipeline or libpng
-    bool unfilterFailed_ = false;
     std::unique_ptr<BandReader> libpng_;
     const std::string noMessage_;
 
@@ -496,42 +496,27 @@ private:
     int released_ = 0; // rows the reader is done with: their room is free
     bool ended_ = false;
     bool sound_ = false; // the whole file, to IEND, as the pipeline takes it
-    bool stopping_ = false;
-    std::atomic<bool> stoppingNow_ { false }; // stopping_, for the long reads outside the lock
+    std::atomic<bool> stopping_ { false }; // set under the lock; read outside it by long reads
     std::thread inflating_;
 };
 
 } // namespace
 
-bool PngPipelineTakes(const unsigned char* head, std::size_t size) {
-    PictureStream bytes = PictureStream::FromMemory(head, size);
-    Input in(bytes, 4096);
-    PlainPng png;
-    std::uint32_t length = 0;
-    return ReadToImageData(in, png, length);
-}
-
 std::uint64_t PngPipelineBytes(int width) {
     const std::uint64_t stride = 1 + 4 * static_cast<std::uint64_t>(width);
     const std::uint64_t ring = std::max<std::uint64_t>(RingBytes, FewestRingRows * stride);
-    // The ring, two unfiltered rows, the input, zlib's, and a row to skip into on handing over.
+    // The ring, two unfiltered rows, the input, ISA-L's state, and a row to skip into on handing
+    // over.
     return ring + 2 * stride + InputBytes + InflateBytes + 4 * static_cast<std::uint64_t>(width);
 }
 
 std::unique_ptr<BandReader> StartPngPipeline(
     PictureStream& stream, Color background, StartLibpngBands startLibpng) {
-    PlainPng png;
-    {
-        PictureStream head = PictureStream::FromMemory(stream.Head(), stream.HeadSize());
-        Input in(head, 4096);
-        std::uint32_t length = 0;
-        if (!ReadToImageData(in, png, length))
-            return nullptr;
-    }
+    const std::optional<PlainPng> png = PlainHeader(stream.Head(), stream.HeadSize());
     // A file too short for its rows is left to the loader, which refuses it before decoding.
-    if (stream.Size() < png.StoredBytes() / MaxDeflateRatio)
+    if (!png || PngRowsCannotFit(png->StoredBytes(), stream.Size()))
         return nullptr;
-    auto pipeline = std::make_unique<PngPipeline>(stream, background, std::move(startLibpng), png);
+    auto pipeline = std::make_unique<PngPipeline>(stream, background, std::move(startLibpng), *png);
     if (!pipeline->Start())
         return nullptr;
     return pipeline;

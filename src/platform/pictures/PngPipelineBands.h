@@ -23,10 +23,7 @@ namespace platform {
 
 class PictureStream;
 
-// Whether the file whose first bytes are head is one the pipeline takes, as far as the head
-// shows (its chunks up to the first IDAT must be in it).
-bool PngPipelineTakes(const unsigned char* head, std::size_t size);
-// The bytes the pipeline holds for a picture of that width, beyond libpng's own.
+// The most bytes the pipeline holds for a picture of that width, beyond libpng's own.
 std::uint64_t PngPipelineBytes(int width);
 
 // libpng's band reader over stream from its start, started: never null; one that could not

@@ -61,10 +61,9 @@ TiffDecoder::TiffDecoder(TiffFile& file, const TiffLayout& layout, Color backgro
         colormap = { red, green, blue };
     }
     converter_ = std::make_unique<TiffRowConverter>(layout, colormap, background);
-    const TiffBandPlan plan = plan_;
     queue_ = std::make_unique<BandQueue>(
-        own_, [&file, layout, plan] { return TiffBandSource::Reopened(file, layout, plan); }, plan.Bands,
-        BufferBytes(plan.BandBytes), plan.Slots, plan.Threads);
+        own_, [&file, layout, plan = plan_] { return TiffBandSource::Reopened(file, layout, plan); },
+        plan_.Bands, BufferBytes(plan_.BandBytes), plan_.Slots, plan_.Threads);
 }
 
 bool TiffDecoder::LoadBand(int band) {
