@@ -2,9 +2,9 @@
 // straight into the surface. A bitmap that wraps a JPEG or PNG picture gives that picture,
 // decoded by its kind's reader; its own orientation data is not followed, since the bitmap's
 // header gives the picture as it stands.
+#include "ByteOrder.h"
 #include "DibHeader.h"
 #include "DibPixels.h"
-#include "ByteOrder.h"
 #include "PictureReader.h"
 
 #include <algorithm>

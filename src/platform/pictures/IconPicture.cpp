@@ -4,9 +4,9 @@
 // its pixel background. A 32-bit image keeps alpha in each pixel's fourth byte, which then
 // decides alone, unless it is 0 everywhere (an image made before icons had alpha). A PNG image
 // goes through the PNG reader, its orientation data not followed.
+#include "ByteOrder.h"
 #include "DibHeader.h"
 #include "DibPixels.h"
-#include "ByteOrder.h"
 #include "PictureReader.h"
 
 #include <algorithm>
