@@ -2,12 +2,12 @@
 // whatever the input.
 #pragma once
 
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 namespace fuzz {
 
 // Success: no message, a picture of 1 to MaxPictureSide pixels a side whose every pixel is a
 // plain colour (nothing in the top byte). Failure: a message and an empty picture.
-void CheckLoadedPicture(const platform::PictureResult& result);
+void CheckLoadedPicture(const pictures::PictureResult& result);
 
 } // namespace fuzz

@@ -8,9 +8,9 @@
 #include "FuzzCheck.h"
 #include "FuzzPictureChecks.h"
 #include "FuzzScratch.h"
-#include "PictureFile.h"
-#include "PictureHeader.h"
 #include "SketchJob.h"
+#include "pictures/Header.h"
+#include "pictures/Load.h"
 
 #include <QCoreApplication>
 
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const platform::PictureKind kind = platform::RecognisePictureKind(data, size);
-    if (kind != platform::PictureKind::Heif && kind != platform::PictureKind::Avif)
+    const pictures::PictureKind kind = pictures::RecognisePictureKind(data, size);
+    if (kind != pictures::PictureKind::Heif && kind != pictures::PictureKind::Avif)
         return -1; // not a HEIF or AVIF file: kept out of the corpus
 
     static const std::string file = fuzz::ScratchPath("picture");
@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteScratchFile(file, data, size);
     ::unlink(output.c_str());
 
-    const platform::PictureResult window = platform::LoadPicture(file, platform::White);
+    const pictures::PictureResult window = pictures::LoadPicture(file, platform::White);
     fuzz::CheckLoadedPicture(window);
     if (window.Ok()) {
-        const auto header = platform::ReadPictureHeader(data, size);
+        const auto header = pictures::ReadPictureHeader(data, size);
         FUZZ_CHECK(header && header->UprightWidth() == window.Image.Width()
             && header->UprightHeight() == window.Image.Height());
     }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // libde265 1.0 leaves the rest of a picture unwritten, and says nothing, when damaged data
     // ends a slice early (see HevcDecoderPlugin.cpp): such a picture comes out differently on
     // every load, and the companion's cannot be compared with the window's.
-    const platform::PictureResult again = platform::LoadPicture(file, platform::White);
+    const pictures::PictureResult again = pictures::LoadPicture(file, platform::White);
     const std::size_t shown = static_cast<std::size_t>(window.Image.Width()) * window.Image.Height();
     if (again.Error != window.Error || again.Message != window.Message
         || again.Image.Width() != window.Image.Width() || again.Image.Height() != window.Image.Height()
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(job.Ok);
-    const platform::PictureResult written = platform::LoadPicture(output);
+    const pictures::PictureResult written = pictures::LoadPicture(output);
     FUZZ_CHECK(written.Ok() && written.Image.Width() == expected.Width()
         && written.Image.Height() == expected.Height());
     const std::size_t pixels = static_cast<std::size_t>(expected.Width()) * expected.Height();

@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzPictureChecks.h"
 #include "FuzzScratch.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <QCoreApplication>
 
@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string file = fuzz::ScratchPath("picture.jxl");
     fuzz::WriteScratchFile(file, data, size);
-    platform::PictureLimits limits;
+    pictures::PictureLimits limits;
     limits.AvailableBytes = std::uint64_t { 64 } << 20;
-    const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
+    const pictures::PictureResult result = pictures::LoadPicture(file, platform::White, limits);
     fuzz::CheckLoadedPicture(result);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 #include "FuzzPictureChecks.h"
 #include "FuzzScratch.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <QCoreApplication>
 
@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A few bytes of a GIF screen or of run-length codes may claim a big picture, which is all
     // background and only slow to fill and check: memory as on a small machine keeps every input
     // to about 100 million pixels and a few seconds.
-    platform::PictureLimits limits;
+    pictures::PictureLimits limits;
     limits.AvailableBytes = std::uint64_t { 512 } << 20;
-    const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
+    const pictures::PictureResult result = pictures::LoadPicture(file, platform::White, limits);
     fuzz::CheckLoadedPicture(result);
-    FUZZ_CHECK(result.Ok() || size != 0 || result.Error == platform::PictureError::Empty);
+    FUZZ_CHECK(result.Ok() || size != 0 || result.Error == pictures::PictureError::Empty);
     return 0;
 }

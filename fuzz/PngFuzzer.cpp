@@ -9,13 +9,13 @@
 // The settings, and whether every chunk's checksum is mended first (so that mutations reach
 // the decoding rather than stopping at a checksum), come from the input's last bytes, so a
 // seed stays a PNG at the front.
-#include "BandReader.h"
 #include "FuzzCheck.h"
 #include "FuzzPictureChecks.h"
 #include "FuzzRoutes.h"
 #include "FuzzScratch.h"
-#include "PictureFile.h"
-#include "PictureStream.h"
+#include "pictures/Bands.h"
+#include "pictures/Load.h"
+#include "pictures/Source.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -46,9 +46,9 @@ void MendChecksums(std::vector<std::uint8_t>& png) {
 }
 
 // The band reader against the loader's verdict and pixels.
-void CheckBands(const std::vector<std::uint8_t>& picture, const platform::PictureResult& loaded) {
-    auto stream = platform::PictureStream::FromMemory(picture.data(), picture.size());
-    auto reader = platform::StartBandReader(stream, platform::White, platform::CurrentPictureLimits());
+void CheckBands(const std::vector<std::uint8_t>& picture, const pictures::PictureResult& loaded) {
+    auto stream = pictures::PictureStream::FromMemory(picture.data(), picture.size());
+    auto reader = pictures::StartBandReader(stream, platform::White, pictures::CurrentPictureLimits());
     if (!reader)
         return;
     const int width = reader->Width();
@@ -75,7 +75,7 @@ void CheckBands(const std::vector<std::uint8_t>& picture, const platform::Pictur
     if (loaded.Ok()) {
         FUZZ_CHECK(!failed);
         FUZZ_CHECK(reader->Width() == loaded.Image.Width() && reader->Height() == loaded.Image.Height());
-    } else if (loaded.Error == platform::PictureError::Damaged) {
+    } else if (loaded.Error == pictures::PictureError::Damaged) {
         FUZZ_CHECK(failed);
         FUZZ_CHECK(reader->Message() == loaded.Message);
     }
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string file = fuzz::ScratchPath("picture.png");
     fuzz::WriteScratchFile(file, picture.data(), picture.size());
 
-    const platform::PictureResult loaded = platform::LoadPicture(file);
+    const pictures::PictureResult loaded = pictures::LoadPicture(file);
     fuzz::CheckLoadedPicture(loaded);
     CheckBands(picture, loaded);
 

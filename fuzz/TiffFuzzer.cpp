@@ -7,7 +7,7 @@
 #include "FuzzPictureChecks.h"
 #include "FuzzRoutes.h"
 #include "FuzzScratch.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const std::string file = fuzz::ScratchPath("picture.tif");
     fuzz::WriteScratchFile(file, picture.data(), picture.size());
-    fuzz::CheckLoadedPicture(platform::LoadPicture(file));
+    fuzz::CheckLoadedPicture(pictures::LoadPicture(file));
     fuzz::CheckRoutesAgree(file, settings);
     return 0;
 }

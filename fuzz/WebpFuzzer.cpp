@@ -9,8 +9,8 @@
 #include "FuzzPictureChecks.h"
 #include "FuzzRoutes.h"
 #include "FuzzScratch.h"
-#include "PictureFile.h"
-#include "PictureHeader.h"
+#include "pictures/Header.h"
+#include "pictures/Load.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -28,11 +28,11 @@ namespace {
 constexpr std::int64_t MaxSketchedPixels = 4 << 20;
 
 void CheckLoader(const std::string& file, std::size_t size) {
-    platform::PictureLimits limits;
+    pictures::PictureLimits limits;
     limits.AvailableBytes = std::uint64_t { 64 } << 20;
-    const platform::PictureResult result = platform::LoadPicture(file, platform::White, limits);
+    const pictures::PictureResult result = pictures::LoadPicture(file, platform::White, limits);
     fuzz::CheckLoadedPicture(result);
-    FUZZ_CHECK(result.Ok() || size != 0 || result.Error == platform::PictureError::Empty);
+    FUZZ_CHECK(result.Ok() || size != 0 || result.Error == pictures::PictureError::Empty);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string file = fuzz::ScratchPath("picture.webp");
     fuzz::WriteScratchFile(file, picture.data(), picture.size());
     CheckLoader(file, picture.size());
-    const auto header = platform::ReadPictureHeader(picture.data(), picture.size());
+    const auto header = pictures::ReadPictureHeader(picture.data(), picture.size());
     if (!header || std::int64_t { header->Width } * header->Height <= MaxSketchedPixels)
         fuzz::CheckRoutesAgree(file, settings);
     return 0;

@@ -9,12 +9,12 @@
 
 #include "BackgroundWork.h"
 #include "GradientProgressBar.h"
-#include "PictureFile.h"
 #include "PicturePane.h"
 #include "QtControlHost.h"
 #include "SketchEngine.h"
 #include "UserDialogs.h"
 #include "ccXPButton.h"
+#include "pictures/Load.h"
 #include "ucScrollbar.h"
 
 #include <QCursor>
@@ -61,11 +61,11 @@ struct Quillmarrow_m_Options {
     std::function<void()> EndProgram;
     // The JPEG converter; nullptr: the library at its standard places. Not owned.
     platform::ConverterLibrary* Converter = nullptr;
-    // Reads the picture file an open names, on a worker thread; empty: platform::LoadPicture
+    // Reads the picture file an open names, on a worker thread; empty: pictures::LoadPicture
     // over white.
-    std::function<platform::PictureResult(const std::string& path)> LoadPicture;
+    std::function<pictures::PictureResult(const std::string& path)> LoadPicture;
     // Writes a picture as a 24-bit BMP file: the BMP save's, and the JPEG save's temporary
-    // bitmap, on a worker thread; empty: platform::WriteBmp24.
+    // bitmap, on a worker thread; empty: pictures::WriteBmp24.
     std::function<platform::FileResult(const std::string& path, const platform::Surface& picture)> WriteBmp;
     // Called on a worker thread just before the window makes a whole picture's memory (a
     // reduced copy; the result pane's pixels for a run or a save) with its size in bytes.
@@ -197,7 +197,7 @@ private:
     // The save dialog; the chosen path (PutPath already taken from it), or empty.
     std::optional<std::string> AskSavePath(bool jpeg);
     using BitmapWriter = std::function<platform::FileResult(const std::string&, const platform::Surface&)>;
-    // The BMP writer the saves use: options_.WriteBmp, or platform::WriteBmp24.
+    // The BMP writer the saves use: options_.WriteBmp, or pictures::WriteBmp24.
     BitmapWriter ResultBitmapWriter() const;
     // Writes result to path as a BMP with write; on failure, the reason. Any thread.
     static platform::FileResult WriteBitmap(const BitmapWriter& write,

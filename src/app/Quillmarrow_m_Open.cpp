@@ -4,8 +4,8 @@
 
 #include "BusyPointer.h"
 #include "OutOfMemory.h"
-#include "PictureFile.h"
 #include "Quillmarrow_B.h"
+#include "pictures/Load.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -49,10 +49,10 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     // The picture is decoded before anything changes, on a worker thread while the window
     // paints: a file that cannot be opened leaves the panes, an unsaved result and the
     // controls as they were.
-    platform::PictureResult picture;
+    pictures::PictureResult picture;
     const bool outOfMemory = RanOutOfMemory([&] {
         picture = work_.Run([load = options_.LoadPicture, path] {
-            return load ? load(path) : platform::LoadPicture(path, platform::White);
+            return load ? load(path) : pictures::LoadPicture(path, platform::White);
         });
     });
     if (outOfMemory || !picture.Ok()) {

@@ -3,8 +3,8 @@
 
 #include "BusyPointer.h"
 #include "OutOfMemory.h"
-#include "PictureFile.h"
 #include "Quillmarrow_B.h"
+#include "pictures/Load.h"
 
 #include <cerrno>
 
@@ -45,7 +45,7 @@ Quillmarrow_m::BitmapWriter Quillmarrow_m::ResultBitmapWriter() const {
     if (options_.WriteBmp)
         return options_.WriteBmp;
     return [](const std::string& path, const platform::Surface& picture) {
-        return platform::WriteBmp24(path, picture);
+        return pictures::WriteBmp24(path, picture);
     };
 }
 

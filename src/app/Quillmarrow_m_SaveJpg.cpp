@@ -6,9 +6,9 @@
 #include "ConverterLibrary.h"
 #include "JpegEncoder.h"
 #include "OutOfMemory.h"
-#include "PictureFile.h"
 #include "StandardConverter.h"
 #include "TemporaryFile.h"
+#include "pictures/Load.h"
 
 #include <cerrno>
 

@@ -2,8 +2,8 @@
 
 #include "BitRow.h"
 #include "Color.h"
-#include "PictureFile.h"
 #include "WriteAll.h"
+#include "pictures/Load.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,12 +15,12 @@ BmpResultWriter::BmpResultWriter(int fd, bool positioned, int width, int height)
     , positioned_(positioned)
     , width_(width)
     , height_(height)
-    , stride_(static_cast<std::size_t>(platform::Bmp24Stride(width))) { }
+    , stride_(static_cast<std::size_t>(pictures::Bmp24Stride(width))) { }
 
 bool BmpResultWriter::Start() {
-    if (auto refusal = platform::Bmp24Refusal(width_, height_))
+    if (auto refusal = pictures::Bmp24Refusal(width_, height_))
         return Fail(refusal->Message);
-    const auto header = platform::Bmp24Header(width_, height_);
+    const auto header = pictures::Bmp24Header(width_, height_);
     if (!platform::WriteAll(fd_, header.data(), header.size(), positioned_ ? 0 : -1))
         return FailWriting(errno);
     if (positioned_) {
@@ -43,12 +43,12 @@ bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     const int first = y / blockRows_ * blockRows_;
     const int rows = std::min(blockRows_, height_ - first);
     const int slot = rows - 1 - (y - first);
-    platform::PackBgrRow(colours, width_, block_.data() + static_cast<std::size_t>(slot) * stride_);
+    pictures::PackBgrRow(colours, width_, block_.data() + static_cast<std::size_t>(slot) * stride_);
     if (y != first + rows - 1)
         return true;
     // The block's bottom row is the one stored first.
     const std::uint64_t offset
-        = platform::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_;
+        = pictures::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_;
     if (!platform::WriteAll(
             fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, static_cast<std::int64_t>(offset)))
         return FailWriting(errno);

@@ -1,4 +1,4 @@
-// A result as the 24-bit bitmap the window saves (platform::WriteBmp24's bytes exactly).
+// A result as the 24-bit bitmap the window saves (pictures::WriteBmp24's bytes exactly).
 #pragma once
 
 #include "ResultWriter.h"

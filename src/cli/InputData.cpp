@@ -2,7 +2,7 @@
 
 #include "AvailableMemory.h"
 #include "CliOptions.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,11 +25,11 @@ InputData ReadStandardInput() {
             // Doubling: no copying over and over. What the input needs is checked as it comes.
             const qsizetype wanted = std::max(used + Chunk, 2 * input.Bytes.size());
             if (available && static_cast<std::uint64_t>(wanted) > *available)
-                return { {}, platform::OutOfMemoryMessage(static_cast<std::uint64_t>(wanted)) };
+                return { {}, pictures::OutOfMemoryMessage(static_cast<std::uint64_t>(wanted)) };
             try {
                 input.Bytes.resize(wanted);
             } catch (const std::bad_alloc&) {
-                return { {}, platform::OutOfMemoryMessage(static_cast<std::uint64_t>(wanted)) };
+                return { {}, pictures::OutOfMemoryMessage(static_cast<std::uint64_t>(wanted)) };
             }
         }
         const ssize_t got = read(STDIN_FILENO, input.Bytes.data() + used, static_cast<std::size_t>(Chunk));
@@ -55,7 +55,7 @@ InputData ReadInput(const std::string& input) {
     if (input == StandardStreamName)
         return ReadStandardInput();
     InputData data;
-    const platform::PictureResult read = platform::ReadPictureFile(input, data.Bytes);
+    const pictures::PictureResult read = pictures::ReadPictureFile(input, data.Bytes);
     data.Message = read.Message;
     return data;
 }

@@ -1,6 +1,6 @@
 #include "JpegResultWriter.h"
 
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 namespace cli {
 
@@ -35,7 +35,7 @@ bool JpegResultWriter::Start() {
 }
 
 bool JpegResultWriter::WriteRow(const std::uint32_t* colours) {
-    platform::PackBgrRow(colours, width_, row_.data());
+    pictures::PackBgrRow(colours, width_, row_.data());
     return Check(encoder_.WriteRow(row_.data()));
 }
 

@@ -1,8 +1,8 @@
 #include "PictureFootprint.h"
 
 #include "DisplayReduction.h"
-#include "PictureHeader.h"
-#include "PictureStream.h"
+#include "pictures/Header.h"
+#include "pictures/Source.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -14,7 +14,7 @@ namespace cli {
 namespace {
 
 // Enough of a file to hold its headers, a JPEG's EXIF block among them.
-constexpr std::size_t HeaderBytes = platform::PictureStream::HeadBytes;
+constexpr std::size_t HeaderBytes = pictures::PictureStream::HeadBytes;
 // What a job holds whatever its picture: threads' stacks, the decoder's and the writer's rows.
 constexpr std::uint64_t BaseBytes = 8 << 20;
 
@@ -22,7 +22,7 @@ constexpr std::uint64_t BaseBytes = 8 << 20;
 
 std::optional<PictureHeader> ReadPictureHeader(const std::string& data) {
     const auto header
-        = platform::ReadPictureHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        = pictures::ReadPictureHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size());
     if (!header)
         return std::nullopt;
     return PictureHeader { header->UprightWidth(), header->UprightHeight(),

@@ -13,7 +13,7 @@ namespace cli {
 struct PictureHeader {
     int Width = 0;
     int Height = 0;
-    bool Streams = false; // a band reader takes it (platform::StartBandReader): decoded in order
+    bool Streams = false; // a band reader takes it (pictures::StartBandReader): decoded in order
     // Bytes the decoder keeps for the whole picture meanwhile (the coefficients of a JPEG in
     // several scans, Qt's image beside the surface), beyond the picture itself.
     std::uint64_t DecoderBytes = 0;

@@ -1,17 +1,17 @@
 #include "SketchJob.h"
 
-#include "BandReader.h"
 #include "DisplayReduction.h"
 #include "InputData.h"
 #include "OutputTarget.h"
-#include "PictureFile.h"
 #include "PictureFootprint.h"
-#include "PictureStream.h"
 #include "ResultWriter.h"
 #include "RowSketcher.h"
 #include "SketchEngine.h"
 #include "StreamedSketch.h"
 #include "SurfaceSketchServices.h"
+#include "pictures/Bands.h"
+#include "pictures/Load.h"
+#include "pictures/Source.h"
 
 #include <new>
 #include <optional>
@@ -114,33 +114,33 @@ namespace {
 JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footprint) {
     const std::string inputName = FileLabel(request.Input, false);
     const std::string outputName = FileLabel(request.Output.Path, true);
-    const platform::PictureLimits limits = platform::CurrentPictureLimits();
+    const pictures::PictureLimits limits = pictures::CurrentPictureLimits();
     // Standard input is read whole; a file is read in order while it is decoded, and whole
     // only when it goes the whole-picture route.
     const bool fromStandardInput = request.Input == StandardStreamName;
     InputData input;
-    std::optional<platform::PictureStream> stream;
+    std::optional<pictures::PictureStream> stream;
     if (fromStandardInput) {
         input = ReadInput(request.Input);
         if (!input.Ok())
             return Failure(inputName, input.Message, SketchRoute::WholePicture);
         const auto size = static_cast<std::size_t>(input.Bytes.size());
         footprint = JobFootprint(ReadPictureHeader(std::string(input.Bytes.constData(),
-                                     std::min(size, platform::PictureStream::HeadBytes))),
+                                     std::min(size, pictures::PictureStream::HeadBytes))),
             size, request.Settings, request.Output.Kind);
-        stream.emplace(platform::PictureStream::FromMemory(
+        stream.emplace(pictures::PictureStream::FromMemory(
             reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
             static_cast<std::size_t>(input.Bytes.size())));
     } else {
-        stream.emplace(platform::PictureStream::OpenFile(request.Input));
+        stream.emplace(pictures::PictureStream::OpenFile(request.Input));
         if (!stream->Ok())
             return Failure(inputName, stream->Message(), SketchRoute::WholePicture);
     }
 
     if (request.AllowStreaming) {
         const SketchRoute route = SketchRoute::Streamed;
-        if (std::unique_ptr<platform::BandReader> reader
-            = platform::StartBandReader(*stream, PaneBackground, limits)) {
+        if (std::unique_ptr<pictures::BandReader> reader
+            = pictures::StartBandReader(*stream, PaneBackground, limits)) {
             const platform::Size size
                 = ReducedSize(reader->Width(), reader->Height(), request.Settings.Reduce);
             // A result with no pixels is refused only once the picture is known to decode: the
@@ -165,9 +165,9 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
     }
     stream.reset();
 
-    platform::PictureResult picture = fromStandardInput
-        ? platform::LoadPictureData(input.Bytes, PaneBackground, limits)
-        : platform::LoadPicture(request.Input, PaneBackground, limits);
+    pictures::PictureResult picture = fromStandardInput
+        ? pictures::LoadPictureData(input.Bytes, PaneBackground, limits)
+        : pictures::LoadPicture(request.Input, PaneBackground, limits);
     input.Bytes.clear(); // only the decoded picture is needed from here on
     if (!picture.Ok())
         return Failure(inputName, picture.Message, SketchRoute::WholePicture);
@@ -186,7 +186,7 @@ JobResult RunSketchJob(const JobRequest& request) {
             if (!footprint)
                 footprint = JobFootprintOf(request.Input, request.Settings, request.Output.Kind);
         } catch (const std::bad_alloc&) { }
-        return Failure(FileLabel(request.Input, false), platform::OutOfMemoryMessage(footprint),
+        return Failure(FileLabel(request.Input, false), pictures::OutOfMemoryMessage(footprint),
             SketchRoute::WholePicture);
     }
 }

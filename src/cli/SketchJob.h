@@ -1,6 +1,6 @@
 // One picture through the whole job: read, reduce, sketch, write.
 //
-// A picture that a band reader takes (see platform::StartBandReader: a JPEG, a PNG that is not
+// A picture that a band reader takes (see pictures::StartBandReader: a JPEG, a PNG that is not
 // interlaced, a TIFF or a still WebP, stored upright) is read from its file in order and
 // sketched while it is decoded, band by band, and its result rows are written as they are
 // finished. Every other picture is loaded whole as the window loads it and sketched by the

@@ -3,8 +3,8 @@
 // sketch and the writing cost next to nothing beside the decoding. Memory: a few bands.
 #pragma once
 
-#include "BandReader.h"
 #include "RowSketcher.h"
+#include "pictures/Bands.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +21,6 @@ struct StreamOutcome {
 // the percentage of rows decoded. On a decoding failure the result written so far is
 // incomplete; the caller discards it.
 StreamOutcome SketchWhileDecoding(
-    platform::BandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress);
+    pictures::BandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress);
 
 } // namespace cli

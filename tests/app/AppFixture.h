@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<app::Quillmarrow_m> window_;
     platform::ConverterLibrary* converter_ = nullptr;
     // The window's picture reader; empty: the platform's.
-    std::function<platform::PictureResult(const std::string&)> loadPicture_;
+    std::function<pictures::PictureResult(const std::string&)> loadPicture_;
     // Called before the window makes a whole picture's memory; empty: nothing.
     std::function<void(std::uint64_t)> beforePictureAllocation_;
     // The window's bitmap writer; empty: the platform's.

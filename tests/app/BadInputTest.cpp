@@ -4,9 +4,9 @@
 #include "AppFixture.h"
 
 #include "ConverterLibrary.h"
-#include "PictureFile.h"
 #include "PngChunks.h"
 #include "SkippedPixelFixtures.h"
+#include "pictures/Load.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -722,7 +722,7 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
         dialogs.Answers.push_back(RowPath("rescued.bmp"));
         W().F_Save_BMP_Click();
         EXPECT_EQ(dialogs.Errors.size(), 1u);
-        const platform::PictureResult rescued = platform::LoadPicture(RowPath("rescued.bmp"));
+        const pictures::PictureResult rescued = pictures::LoadPicture(RowPath("rescued.bmp"));
         ASSERT_TRUE(rescued.Ok());
         EXPECT_EQ(Checksum(rescued.Image), before.Result);
         window_.reset();
@@ -774,12 +774,12 @@ TEST_F(BadInput, WorkWithoutItsMemoryExplainsAndLosesNothing) {
     loadPicture_ = [&readerFails](const std::string& path) {
         if (readerFails)
             throw std::bad_alloc();
-        return platform::LoadPicture(path);
+        return pictures::LoadPicture(path);
     };
     writeBmp_ = [&writerFails](const std::string& path, const platform::Surface& surface) {
         if (writerFails)
             throw std::bad_alloc();
-        return platform::WriteBmp24(path, surface);
+        return pictures::WriteBmp24(path, surface);
     };
     // The work, and the file its message names.
     auto act = [&](Work what) -> std::string {

@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 
 #include "BusyPointer.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -54,8 +54,8 @@ using BusyWork = AppFixture;
 TEST_F(BusyWork, OpeningAndReducingShowItWhileTheyWork) {
     const std::string first = Path("first.bmp");
     const std::string second = Path("second.bmp");
-    ASSERT_TRUE(platform::WriteBmp24(first, platform::Surface(40, 30)).Ok);
-    ASSERT_TRUE(platform::WriteBmp24(second, platform::Surface(50, 20)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(first, platform::Surface(40, 30)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(second, platform::Surface(50, 20)).Ok);
     app::Quillmarrow_m& w = MakeWindow();
     w.show();
     Open(first);
@@ -77,7 +77,7 @@ TEST_F(BusyWork, SavingShowsItWhileWritingAndTakesItAwayWhenDone) {
     std::vector<bool> busyAtWrite;
     writeBmp_ = [&](const std::string& path, const platform::Surface& picture) {
         busyAtWrite.push_back(Busy());
-        return platform::WriteBmp24(path, picture);
+        return pictures::WriteBmp24(path, picture);
     };
     app::Quillmarrow_m& w = MakeWindow();
     w.P[1]->SetPaneSize(4, 3);
@@ -96,7 +96,7 @@ TEST_F(BusyWork, SavingShowsItWhileWritingAndTakesItAwayWhenDone) {
 
 TEST_F(BusyWork, ARunHasNoneAndAReductionInsideItHasItOnlyForItself) {
     const std::string path = Path("picture.bmp");
-    ASSERT_TRUE(platform::WriteBmp24(path, platform::Surface(20, 10)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(path, platform::Surface(20, 10)).Ok);
     app::Quillmarrow_m& w = MakeWindow();
     Open(path);
     int yields = 0;

@@ -3,9 +3,9 @@
 #include "AppFixture.h"
 #include "PointSampled.h"
 
-#include "PictureFile.h"
 #include "SketchEngine.h"
 #include "TestSketchServices.h"
+#include "pictures/Load.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -55,7 +55,7 @@ class LargestPicture : public AppFixture, public ::testing::WithParamInterface<p
 TEST_P(LargestPicture, OpensReducesAndSketchesExactly) {
     const platform::Size size = GetParam();
     const platform::Surface picture = Gradient(size.Width, size.Height);
-    ASSERT_TRUE(platform::WriteBmp24(Path("largest.bmp"), picture).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(Path("largest.bmp"), picture).Ok);
     app::Quillmarrow_m& w = MakeWindow();
     Open(Path("largest.bmp"));
     ASSERT_TRUE(dialogs_.Errors.empty()) << dialogs_.Errors.front();
@@ -83,7 +83,7 @@ TEST_P(LargestPicture, OpensReducesAndSketchesExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, LargestPicture,
     ::testing::Values(
-        platform::Size { platform::MaxPictureSide, 8 }, platform::Size { 8, platform::MaxPictureSide }),
+        platform::Size { pictures::MaxPictureSide, 8 }, platform::Size { 8, pictures::MaxPictureSide }),
     [](const auto& info) { return info.param.Width > info.param.Height ? "WideAndFlat" : "TallAndThin"; });
 
 } // namespace

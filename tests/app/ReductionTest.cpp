@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 namespace apptest {
 namespace {
@@ -31,7 +31,7 @@ protected:
     app::Quillmarrow_m& Loaded(int width, int height, int clientWidth = 1016) {
         const std::string path = Path("picture.bmp");
         original_ = Gradient(width, height);
-        EXPECT_TRUE(platform::WriteBmp24(path, original_).Ok);
+        EXPECT_TRUE(pictures::WriteBmp24(path, original_).Ok);
         app::Quillmarrow_m& w = MakeWindow(clientWidth);
         Open(path);
         EXPECT_TRUE(dialogs_.Errors.empty());

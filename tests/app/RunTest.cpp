@@ -3,7 +3,7 @@
 #include "AppFixture.h"
 
 #include "PaneSketchServices.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,7 +73,7 @@ protected:
     app::Quillmarrow_m& Loaded(const platform::Surface& picture, int dif = 10) {
         picture_ = picture;
         const std::string path = Path("source.bmp");
-        EXPECT_TRUE(platform::WriteBmp24(path, picture).Ok);
+        EXPECT_TRUE(pictures::WriteBmp24(path, picture).Ok);
         app::Quillmarrow_m& w = MakeWindow();
         Open(path);
         EXPECT_TRUE(dialogs_.Errors.empty());

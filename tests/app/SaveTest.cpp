@@ -4,8 +4,8 @@
 #include "AppFixture.h"
 
 #include "ConverterLibrary.h"
-#include "PictureFile.h"
 #include "StandardConverter.h"
+#include "pictures/Load.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,7 +119,7 @@ TEST_F(SaveBmp, WritesTheResultPaneAs24BitBitmap) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[54 + 12]), 30);
     EXPECT_EQ(static_cast<unsigned char>(bytes[54 + 13]), 200);
     EXPECT_EQ(static_cast<unsigned char>(bytes[54 + 14]), 10);
-    const platform::PictureResult back = platform::LoadPicture(path);
+    const pictures::PictureResult back = pictures::LoadPicture(path);
     ASSERT_TRUE(back.Ok());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
@@ -137,7 +137,7 @@ TEST_F(SaveBmp, BareNameIsUsedExactly) {
 TEST_F(SaveBmp, BeforeAnyRunWritesTheBackground) {
     app::Quillmarrow_m& w = MakeWindow();
     Save(false, Path("empty.bmp"));
-    const platform::PictureResult back = platform::LoadPicture(Path("empty.bmp"));
+    const pictures::PictureResult back = pictures::LoadPicture(Path("empty.bmp"));
     ASSERT_TRUE(back.Ok());
     EXPECT_EQ(back.Image.Width(), w.P[1]->ScaleWidth());
     EXPECT_EQ(back.Image.GetPixel(7, 7), platform::White);
@@ -147,7 +147,7 @@ TEST_F(SaveBmp, ReplacesAnExistingFile) {
     WithResult();
     WriteWholeFile(Path("old.bmp"), "old content");
     Save(false, Path("old.bmp"));
-    EXPECT_TRUE(platform::LoadPicture(Path("old.bmp")).Ok());
+    EXPECT_TRUE(pictures::LoadPicture(Path("old.bmp")).Ok());
 }
 
 struct FailCase {
@@ -206,7 +206,7 @@ TEST_F(SaveJpg, ConvertsThroughTheLibraryAndRemovesTheTemporaryBitmap) {
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
-    const platform::PictureResult back = platform::LoadPicture(path);
+    const pictures::PictureResult back = pictures::LoadPicture(path);
     ASSERT_TRUE(back.Ok());
     EXPECT_EQ(back.Image.Width(), 32);
     EXPECT_EQ(back.Image.Height(), 16);

@@ -4,9 +4,9 @@
 #include "AppFixture.h"
 #include "PointSampled.h"
 
-#include "PictureFile.h"
 #include "SketchEngine.h"
 #include "TestSketchServices.h"
+#include "pictures/Load.h"
 
 #include <QImage>
 #include <QRadioButton>
@@ -66,7 +66,7 @@ protected:
         pictures_[0] = Gradient(37, 23, 1);
         pictures_[1] = Gradient(29, 41, 90);
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(platform::WriteBmp24(PicturePath(i), pictures_[i]).Ok);
+            ASSERT_TRUE(pictures::WriteBmp24(PicturePath(i), pictures_[i]).Ok);
     }
     std::string PicturePath(int i) const { return Path("picture" + std::to_string(i) + ".bmp"); }
 
@@ -76,7 +76,7 @@ protected:
         W().F_Save_BMP_Click();
         ASSERT_TRUE(dialogs_.Errors.empty()) << dialogs_.Errors.front();
         const platform::Surface white(W().P[1]->ScaleWidth(), W().P[1]->ScaleHeight());
-        ASSERT_TRUE(platform::WriteBmp24(Path("reference.bmp"), white).Ok);
+        ASSERT_TRUE(pictures::WriteBmp24(Path("reference.bmp"), white).Ok);
         EXPECT_EQ(ReadWholeFile(Path(name)), ReadWholeFile(Path("reference.bmp")));
     }
 

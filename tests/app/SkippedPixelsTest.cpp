@@ -2,8 +2,8 @@
 // skipped ones white; those cut short are refused with the loader's reason.
 #include "AppFixture.h"
 
-#include "PictureFile.h"
 #include "SkippedPixelFixtures.h"
+#include "pictures/Load.h"
 
 namespace apptest {
 namespace {
@@ -20,7 +20,7 @@ TEST_F(SkippedPixels, TheWindowShowsTheLoadersPixels) {
         WriteWholeFile(path, file.Bytes);
         dialogs_.Errors.clear();
         Open(path);
-        const platform::PictureResult loaded = platform::LoadPicture(path, platform::White);
+        const pictures::PictureResult loaded = pictures::LoadPicture(path, platform::White);
         if (file.Rows.empty()) {
             ASSERT_FALSE(loaded.Ok());
             ASSERT_EQ(dialogs_.Errors.size(), 1u);

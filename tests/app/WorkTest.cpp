@@ -3,7 +3,7 @@
 // open or save, and what would start other work or end the window waits for the end.
 #include "AppFixture.h"
 
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -51,10 +51,10 @@ protected:
 TEST_F(WindowAtWork, AnOpenEndsAsOrdinaryAndWhatCameMeanwhileFollowsInOrder) {
     const std::string first = TestData("astronaut-64.jpg");
     const std::string second = Path("second.bmp");
-    ASSERT_TRUE(platform::WriteBmp24(second, platform::Surface(30, 20)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(second, platform::Surface(30, 20)).Ok);
     loadPicture_ = [this](const std::string& path) {
         WaitIfHeld();
-        return platform::LoadPicture(path);
+        return pictures::LoadPicture(path);
     };
     app::Quillmarrow_m& w = MakeWindow();
     w.show();
@@ -88,7 +88,7 @@ TEST_F(WindowAtWork, AnOpenEndsAsOrdinaryAndWhatCameMeanwhileFollowsInOrder) {
 TEST_F(WindowAtWork, ASaveWritesThePixelsOfItsMomentWhileThePaneGoesOn) {
     writeBmp_ = [this](const std::string& path, const platform::Surface& picture) {
         WaitIfHeld();
-        return platform::WriteBmp24(path, picture);
+        return pictures::WriteBmp24(path, picture);
     };
     app::Quillmarrow_m& w = MakeWindow();
     w.P[1]->SetPaneSize(3, 2);
@@ -104,7 +104,7 @@ TEST_F(WindowAtWork, ASaveWritesThePixelsOfItsMomentWhileThePaneGoesOn) {
     w.F_Save_BMP_Click();
     EXPECT_TRUE(ranDuringWork_);
     ASSERT_TRUE(dialogs_.Errors.empty()) << dialogs_.Errors.front();
-    const platform::PictureResult saved = platform::LoadPicture(Path("moment.bmp"));
+    const pictures::PictureResult saved = pictures::LoadPicture(Path("moment.bmp"));
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved.Image.GetPixel(1, 1), platform::Black);
     EXPECT_EQ(saved.Image.GetPixel(0, 0), platform::White);

@@ -1,11 +1,11 @@
 // The default batch keeps the jobs running at once within its memory budget, estimated for
 // each picture from its header: a JPEG decoded band by band counts for little, a picture
 // loaded whole for its pixels.
-#include "BandReader.h"
 #include "CliTestSupport.h"
 #include "MemoryGate.h"
 #include "PictureFootprint.h"
-#include "PictureStream.h"
+#include "pictures/Bands.h"
+#include "pictures/Source.h"
 
 #include <QTemporaryDir>
 
@@ -130,7 +130,7 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
     // Loaded whole: the picture as a surface and beside it Qt's image.
     QTemporaryDir dir;
     const std::string path = dir.filePath("photo.bmp").toStdString();
-    ASSERT_TRUE(platform::WriteBmp24(path, TestPicture(300, 200)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(path, TestPicture(300, 200)).Ok);
     EXPECT_GE(cli::JobFootprintOf(path, settings, OutputKind::Bmp), 8u * 300 * 200);
 
     // Unreadable headers count as sixteen times and more the file's size.
@@ -163,11 +163,11 @@ TEST(JobFootprintTest, TheDecoderHoldsWhatTheHeaderSays) {
         const auto header = cli::ReadPictureHeader(jpeg);
         ASSERT_TRUE(header);
         EXPECT_TRUE(header->Streams);
-        auto stream = platform::PictureStream::FromMemory(
+        auto stream = pictures::PictureStream::FromMemory(
             reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
         const std::size_t before = HeapInUse();
         // A progressive picture is decoded whole on starting.
-        const auto reader = platform::StartBandReader(stream, platform::White, platform::PictureLimits {});
+        const auto reader = pictures::StartBandReader(stream, platform::White, pictures::PictureLimits {});
         ASSERT_TRUE(reader);
         const std::size_t held = HeapInUse() - before;
         EXPECT_LE(header->DecoderBytes, held);

@@ -2,8 +2,8 @@
 // pictures, and running the program.
 #pragma once
 
-#include "PictureFile.h"
 #include "SketchJob.h"
+#include "pictures/Load.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // HEIF and AVIF pictures through the companion: the window's picture, sketched, and nothing of
 // the codecs on the terminal; a damaged file fails with the window's reason and leaves nothing.
 #include "CliTestSupport.h"
-#include "PictureFile.h"
 #include "SketchJob.h"
+#include "pictures/Load.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@ TEST(HeifJob, CompanionGivesTheWindowsPictureSketched) {
     QTemporaryDir dir;
     for (const char* name : { "grid.heic", "grid.avif" }) {
         SCOPED_TRACE(name);
-        const auto window = platform::LoadPicture(Fixture(name), platform::White);
+        const auto window = pictures::LoadPicture(Fixture(name), platform::White);
         ASSERT_TRUE(window.Ok()) << window.Message;
         const Surface expected = ReferenceSketch(ReferenceReduction(window.Image, 70), 2, 40);
 
@@ -31,14 +31,14 @@ TEST(HeifJob, CompanionGivesTheWindowsPictureSketched) {
         const auto job = cli::RunSketchJob(Job(Fixture(name), out, cli::OutputKind::Bmp, { 2, 40, 70 }));
         ASSERT_TRUE(job.Ok) << job.Message;
         EXPECT_EQ(job.Route, cli::SketchRoute::WholePicture);
-        EXPECT_TRUE(SamePixels(platform::LoadPicture(out).Image, expected));
+        EXPECT_TRUE(SamePixels(pictures::LoadPicture(out).Image, expected));
 
         const QString program = dir.filePath("program.bmp");
         const auto run = RunProgram({ "--pattern", "2", "--effect", "40", "--reduce", "70",
             QString::fromStdString(Fixture(name)), program });
         ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
         EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
-        EXPECT_TRUE(SamePixels(platform::LoadPicture(program.toStdString()).Image, expected));
+        EXPECT_TRUE(SamePixels(pictures::LoadPicture(program.toStdString()).Image, expected));
     }
 }
 
@@ -53,7 +53,7 @@ TEST(HeifJob, DamagedFileFailsWithTheWindowsReasonAndLeavesNothing) {
     file.write(bytes.left(bytes.size() / 2));
     file.close();
 
-    const auto window = platform::LoadPicture(cut.toStdString(), platform::White);
+    const auto window = pictures::LoadPicture(cut.toStdString(), platform::White);
     ASSERT_FALSE(window.Ok());
     EXPECT_EQ(window.Message, "The HEIF file is incomplete or damaged: its data ends early.");
     const auto run = RunProgram({ cut, dir.filePath("out.bmp") });

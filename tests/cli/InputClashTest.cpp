@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(QDir(dir_.path()).mkdir("photos"));
         for (const char* name : { "a.jpg", "c.jpg" })
             WriteFileBytes(Path(name), JpegOf(PhotoLike(40, 30)).toStdString());
-        ASSERT_TRUE(platform::WriteBmp24(Path("b.bmp"), TestPicture(20, 9)).Ok);
+        ASSERT_TRUE(pictures::WriteBmp24(Path("b.bmp"), TestPicture(20, 9)).Ok);
         for (const char* name : { "a.jpg", "b.bmp", "c.jpg" })
             before_[name] = ReadFileBytes(Path(name));
     }
@@ -86,7 +86,7 @@ TEST_F(InputClash, OutDirIntoTheInputsFolder) {
     EXPECT_EQ(Entries(Photos()), (QStringList { "a.jpg", "b.bmp", "b.jpg", "c.jpg" }));
 
     // An output that is another input: a.jpg's a.bmp is the input a.bmp.
-    ASSERT_TRUE(platform::WriteBmp24(Path("a.bmp"), TestPicture(12, 7)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(Path("a.bmp"), TestPicture(12, 7)).Ok);
     const std::string bitmap = ReadFileBytes(Path("a.bmp"));
     auto other = RunProgram(
         { "--out-dir", ".", "a.jpg", "a.bmp" }, QProcessEnvironment::systemEnvironment(), {}, Photos());

@@ -79,7 +79,7 @@ protected:
         GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit lets it start";
 #endif
         for (const char* name : { "small-1.bmp", "small-2.bmp" }) {
-            ASSERT_TRUE(platform::WriteBmp24(Path(name).toStdString(), TestPicture(300, 200)).Ok);
+            ASSERT_TRUE(pictures::WriteBmp24(Path(name).toStdString(), TestPicture(300, 200)).Ok);
             small_ << Path(name);
         }
         // Each small output as a run without a limit writes it.
@@ -132,7 +132,7 @@ TEST_F(OutOfMemory, AJobFailsAloneAndTheBatchGoesOn) {
 TEST_F(OutOfMemory, TheLoaderRunsOutAsAJobDoes) {
     // 34 million pixels in a file of 101 MB: the file fits, the picture of 135 MB does not.
     const QString wide = Path("wide.bmp");
-    ASSERT_TRUE(platform::WriteBmp24(wide.toStdString(), TestPicture(5800, 5800)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(wide.toStdString(), TestPicture(5800, 5800)).Ok);
     // The file and the picture: 236 MB at least.
     ExpectOnlyBigFails(300 * MB, { "--jobs", "2" }, wide, 236);
 }

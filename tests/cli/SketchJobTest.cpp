@@ -1,7 +1,7 @@
 #include "SketchJob.h"
 #include "BatchRunner.h"
 #include "CliTestSupport.h"
-#include "PictureFile.h"
+#include "pictures/Load.h"
 
 #include <QDir>
 #include <QImage>
@@ -18,7 +18,7 @@ class SketchJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         input_ = dir_.filePath("photo.bmp").toStdString();
-        ASSERT_TRUE(platform::WriteBmp24(input_, TestPicture(47, 31)).Ok);
+        ASSERT_TRUE(pictures::WriteBmp24(input_, TestPicture(47, 31)).Ok);
     }
     std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
 
@@ -41,7 +41,7 @@ TEST_P(SketchMatchesTheEngine, BmpOutputIsTheReferenceSketch) {
     auto result = cli::RunSketchJob(
         Job(input_, Path("job.bmp"), cli::OutputKind::Bmp, { c.Pattern, c.Effect, c.Reduce }));
     ASSERT_TRUE(result.Ok) << result.Message;
-    auto job = platform::LoadPicture(Path("job.bmp"));
+    auto job = pictures::LoadPicture(Path("job.bmp"));
     ASSERT_TRUE(job.Ok()) << job.Message;
     EXPECT_TRUE(SamePixels(job.Image, expected));
 
@@ -51,7 +51,7 @@ TEST_P(SketchMatchesTheEngine, BmpOutputIsTheReferenceSketch) {
         QString::fromStdString(Path("cli.bmp")) });
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
-    auto program = platform::LoadPicture(Path("cli.bmp"));
+    auto program = pictures::LoadPicture(Path("cli.bmp"));
     ASSERT_TRUE(program.Ok()) << program.Message;
     EXPECT_TRUE(SamePixels(program.Image, expected));
 }
@@ -97,7 +97,7 @@ TEST_F(SketchJobTest, JpegOutputUsesNoTemporaryFolderAndAFailureLeavesNothing) {
 }
 
 TEST_F(SketchJobTest, EmptyReductionIsAFailure) {
-    ASSERT_TRUE(platform::WriteBmp24(Path("tiny.bmp"), TestPicture(5, 5)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(Path("tiny.bmp"), TestPicture(5, 5)).Ok);
     auto result
         = cli::RunSketchJob(Job(Path("tiny.bmp"), Path("out.bmp"), cli::OutputKind::Bmp, { 1, 10, 10 }));
     EXPECT_FALSE(result.Ok);
@@ -138,13 +138,13 @@ TEST_F(SketchJobTest, ExitCodesAndMessages) {
 }
 
 TEST_F(SketchJobTest, OutDirWritesEachInputAndReportsEachFailure) {
-    ASSERT_TRUE(platform::WriteBmp24(Path("second.bmp"), TestPicture(20, 9)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(Path("second.bmp"), TestPicture(20, 9)).Ok);
     QFile damaged(dir_.filePath("damaged.jpg"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\xFF\xD8\xFF\xE0 not really a JPEG");
     damaged.close();
     QDir(dir_.path()).mkdir("sub");
-    ASSERT_TRUE(platform::WriteBmp24(Path("sub/photo.bmp"), TestPicture(8, 8)).Ok);
+    ASSERT_TRUE(pictures::WriteBmp24(Path("sub/photo.bmp"), TestPicture(8, 8)).Ok);
 
     const QString out = dir_.filePath("out");
     auto run = RunProgram({ "--jobs", "2", "--pattern", "2", "--out-dir", out, QString::fromStdString(input_),
@@ -158,7 +158,7 @@ TEST_F(SketchJobTest, OutDirWritesEachInputAndReportsEachFailure) {
         << "a second input of the same name does not overwrite the first one's output";
     EXPECT_EQ(Entries(out), (QStringList { "photo.bmp", "second.bmp" }));
 
-    auto photo = platform::LoadPicture((out + "/photo.bmp").toStdString());
+    auto photo = pictures::LoadPicture((out + "/photo.bmp").toStdString());
     ASSERT_TRUE(photo.Ok());
     EXPECT_TRUE(SamePixels(photo.Image, ReferenceSketch(TestPicture(47, 31), 2, 10)));
 

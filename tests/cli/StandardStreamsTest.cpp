@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         // One picture for each route: a JPEG decoded band by band, a bitmap loaded whole.
         WriteFileBytes(Path("photo.jpg").toStdString(), JpegOf(PhotoLike(211, 97)).toStdString());
-        ASSERT_TRUE(platform::WriteBmp24(Path("photo.bmp").toStdString(), TestPicture(47, 31)).Ok);
+        ASSERT_TRUE(pictures::WriteBmp24(Path("photo.bmp").toStdString(), TestPicture(47, 31)).Ok);
     }
     QString Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)); }
 

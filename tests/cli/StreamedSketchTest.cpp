@@ -5,8 +5,8 @@
 #include "CliTestSupport.h"
 #include "ConverterLibrary.h"
 #include "ExifOrientation.h"
-#include "PictureFile.h"
 #include "SketchJob.h"
+#include "pictures/Load.h"
 
 #include "FileBytes.h"
 #include "JxlFixtures.h"
@@ -148,9 +148,9 @@ protected:
         WriteFileBytes(Made("column.jpg"), JpegOf(PhotoLike(1, 43), true).toStdString());
         // The largest side the engine takes, cheaply: tall and thin, wide and flat.
         WriteFileBytes(
-            Made("widest.jpg"), JpegOf(PhotoLike(platform::MaxPictureSide, 16), false).toStdString());
+            Made("widest.jpg"), JpegOf(PhotoLike(pictures::MaxPictureSide, 16), false).toStdString());
         WriteFileBytes(
-            Made("tallest.jpg"), JpegOf(PhotoLike(16, platform::MaxPictureSide), true).toStdString());
+            Made("tallest.jpg"), JpegOf(PhotoLike(16, pictures::MaxPictureSide), true).toStdString());
         // PNG files stream row by row unless interlaced or turned.
         WriteFileBytes(Made("large.png"), PngOf(large, PNG_COLOR_TYPE_RGB, 8));
         WriteFileBytes(Made("alpha16.png"), PngOf(PhotoLike(301, 207), PNG_COLOR_TYPE_RGB_ALPHA, 16));
@@ -199,7 +199,7 @@ QTemporaryDir* StreamedSketch::dir_ = nullptr;
 TEST_P(StreamedSketch, BothRoutesGiveTheWindowsSketch) {
     const PictureCase c = GetParam();
     const std::string input = Picture(c.Name);
-    const platform::PictureResult loaded = platform::LoadPicture(input);
+    const pictures::PictureResult loaded = pictures::LoadPicture(input);
     ASSERT_TRUE(loaded.Ok()) << loaded.Message;
     QTemporaryDir out;
     for (const cli::SketchSettings& settings : AllSettings) {
@@ -226,7 +226,7 @@ TEST_P(StreamedSketch, BothRoutesGiveTheWindowsSketch) {
         ASSERT_TRUE(second.Ok) << second.Message;
         const std::string bytes = ReadFileBytes(streamed);
         EXPECT_TRUE(bytes == ReadFileBytes(whole)) << "the two routes' bitmaps differ";
-        const platform::PictureResult sketch = platform::LoadPicture(streamed);
+        const pictures::PictureResult sketch = pictures::LoadPicture(streamed);
         ASSERT_TRUE(sketch.Ok()) << sketch.Message;
         EXPECT_TRUE(SamePixels(sketch.Image, ReferenceSketch(reduced, settings.Pattern, settings.Effect)));
     }
@@ -308,7 +308,7 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
         return dir.filePath(name).toStdString();
     };
     const std::string bmp = run("out.bmp", OutputKind::Bmp, 90);
-    const platform::PictureResult bitmap = platform::LoadPicture(bmp);
+    const pictures::PictureResult bitmap = pictures::LoadPicture(bmp);
     ASSERT_TRUE(bitmap.Ok()) << bitmap.Message;
 
     int width = 0;
@@ -322,7 +322,7 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
                 << x << "," << y;
     // The companion and the window read the 1-bit PNG it writes: the very bitmap's pixels,
     // and a sketch of it made as of any picture.
-    const platform::PictureResult ownPng = platform::LoadPicture(dir.filePath("out.png").toStdString());
+    const pictures::PictureResult ownPng = pictures::LoadPicture(dir.filePath("out.png").toStdString());
     ASSERT_TRUE(ownPng.Ok()) << ownPng.Message;
     EXPECT_TRUE(SamePixels(ownPng.Image, bitmap.Image));
     cli::JobRequest again = Job(dir.filePath("out.png").toStdString(),
@@ -331,8 +331,8 @@ TEST_P(ResultFiles, PngAndJpegHoldTheBitmapsPixels) {
     const cli::JobResult readBack = cli::RunSketchJob(again);
     ASSERT_TRUE(readBack.Ok) << readBack.Message;
     EXPECT_EQ(readBack.Route, streamed ? SketchRoute::Streamed : SketchRoute::WholePicture);
-    const platform::PictureResult sketchOfSketch
-        = platform::LoadPicture(dir.filePath("again.bmp").toStdString());
+    const pictures::PictureResult sketchOfSketch
+        = pictures::LoadPicture(dir.filePath("again.bmp").toStdString());
     ASSERT_TRUE(sketchOfSketch.Ok()) << sketchOfSketch.Message;
     EXPECT_TRUE(
         SamePixels(sketchOfSketch.Image, ReferenceSketch(bitmap.Image, settings.Pattern, settings.Effect)));
@@ -432,7 +432,7 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         SCOPED_TRACE(c.Name);
         const std::string input = dir.filePath(c.Name).toStdString();
         WriteFileBytes(input, c.Data.toStdString());
-        const platform::PictureResult loaded = platform::LoadPicture(input);
+        const pictures::PictureResult loaded = pictures::LoadPicture(input);
         ASSERT_FALSE(loaded.Ok());
         QTemporaryDir out;
         const cli::JobResult result

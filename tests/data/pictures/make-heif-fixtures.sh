@@ -8,4 +8,4 @@
 set -e
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 cmake --build "$1" --target make_heif_fixtures
-"$1/tests/platform/pictures/make_heif_fixtures" "$root"
+"$1/tests/pictures/heif/make_heif_fixtures" "$root"

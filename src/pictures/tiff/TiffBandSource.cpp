@@ -1,0 +1,162 @@
+#include "TiffBandSource.h"
+
+#include "KindReader.h"
+#include "TiffRowConverter.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+namespace pictures {
+
+namespace {
+
+// A strip larger than this is read a row at a time rather than held whole, a few at once.
+constexpr std::uint64_t LargestHeldStrip = std::uint64_t { 8 } << 20;
+// What the bands held at once may take together, and how many threads decode ahead: libtiff's
+// codecs run at a few hundred megabytes a second each, so a few threads outrun the reader.
+constexpr std::uint64_t AheadBytes = std::uint64_t { 48 } << 20;
+constexpr int MostThreads = 4;
+
+std::uint64_t TilesAcross(const TiffLayout& layout) {
+    return (static_cast<std::uint64_t>(layout.Width) + layout.TileWidth - 1) / layout.TileWidth;
+}
+
+} // namespace
+
+std::optional<TiffBandPlan> TiffBandPlan::For(TIFF* tiff, const TiffLayout& layout) {
+    // Products that pass what a number holds stay at its top: far beyond any memory.
+    constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    auto times = [](std::uint64_t a, std::uint64_t b) { return b != 0 && a > top / b ? top : a * b; };
+    TiffBandPlan plan;
+    plan.Planes = layout.SeparatePlanes ? TiffRowConverter::SlotsOf(layout) : 1;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, static_cast<std::uint32_t>(layout.Height));
+    plan.RowsPerStrip = static_cast<int>(rowsPerStrip);
+    plan.PieceWidth = layout.Width;
+    if (layout.Organisation == TiffOrganisation::Tiles) {
+        plan.Pieces = static_cast<int>(std::min<std::uint64_t>(TilesAcross(layout), INT_MAX));
+        plan.PieceWidth = layout.TileWidth;
+        plan.PieceRowBytes = TIFFTileRowSize64(tiff);
+        plan.PieceBytes = TIFFTileSize64(tiff);
+        plan.BandRows = layout.TileHeight;
+    } else {
+        plan.PieceRowBytes = TIFFScanlineSize64(tiff);
+        plan.PieceBytes = TIFFStripSize64(tiff);
+        plan.BandRows = static_cast<int>(rowsPerStrip);
+        plan.RowByRow
+            = layout.Organisation == TiffOrganisation::Scanlines && plan.PieceBytes > LargestHeldStrip;
+        if (plan.RowByRow) {
+            plan.PieceBytes = plan.PieceRowBytes;
+            plan.BandRows = 1;
+        }
+    }
+    // libtiff gives 0 for sizes it finds absurd, and says why.
+    if (plan.PieceRowBytes == 0 || plan.PieceBytes == 0)
+        return std::nullopt;
+    plan.Bands
+        = static_cast<int>((static_cast<std::uint64_t>(layout.Height) + plan.BandRows - 1) / plan.BandRows);
+    plan.BandBytes
+        = times(times(static_cast<std::uint64_t>(plan.Planes), static_cast<std::uint64_t>(plan.Pieces)),
+            plan.PieceBytes);
+    if (!plan.RowByRow && plan.Bands > 1) {
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = std::min({ MostThreads, cores - 1, plan.Bands - 1 });
+        const std::uint64_t fit = std::max<std::uint64_t>(1, AheadBytes / plan.BandBytes);
+        plan.Slots
+            = static_cast<int>(std::min<std::uint64_t>(fit, 2 * static_cast<std::uint64_t>(threads) + 1));
+        plan.Threads = std::min(threads, plan.Slots - 1);
+    }
+    return plan;
+}
+
+TiffBandSource::TiffBandSource(TiffFile& file, const TiffLayout& layout, const TiffBandPlan& plan)
+    : file_(file)
+    , layout_(layout)
+    , plan_(plan) { }
+
+std::unique_ptr<TiffBandSource> TiffBandSource::Reopened(
+    const TiffFile& file, const TiffLayout& layout, const TiffBandPlan& plan) {
+    std::string message;
+    std::unique_ptr<TiffFile> opened = file.Reopen(message);
+    // The layout is read again for what it sets up in the handle (the JPEG codec's colours).
+    TiffLayout again;
+    if (!opened || !ReadTiffLayout(opened->Handle(), again, message))
+        return nullptr;
+    auto source = std::make_unique<TiffBandSource>(*opened, layout, plan);
+    source->opened_ = std::move(opened);
+    return source;
+}
+
+bool TiffBandSource::StrileWithinFile(std::uint32_t strile, std::string& message) {
+    int error = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(file_.Handle(), strile, &error);
+    const std::uint64_t bytes
+        = error == 0 ? TIFFGetStrileByteCountWithErr(file_.Handle(), strile, &error) : 0;
+    if (error != 0) {
+        message = file_.FailureMessage("the places of its picture data cannot be read");
+        return false;
+    }
+    if (bytes == 0 || offset > file_.Size() || bytes > file_.Size() - offset) {
+        message = EndsEarlyMessage(PictureKind::Tiff);
+        return false;
+    }
+    return true;
+}
+
+bool TiffBandSource::Decode(int band, unsigned char* out, std::string& message) {
+    TIFF* tiff = file_.Handle();
+    file_.ForgetMessages();
+    const std::uint32_t first = static_cast<std::uint32_t>(band) * static_cast<std::uint32_t>(plan_.BandRows);
+    const std::uint32_t rows = std::min<std::uint32_t>(
+        static_cast<std::uint32_t>(plan_.BandRows), static_cast<std::uint32_t>(layout_.Height) - first);
+    const auto sample = [&](int slot) {
+        return static_cast<std::uint16_t>(
+            layout_.SeparatePlanes ? TiffRowConverter::SampleOf(layout_, slot) : 0);
+    };
+    if (plan_.RowByRow) {
+        // libtiff reads a strip's compressed data when its first row is asked for.
+        if (first % static_cast<std::uint32_t>(plan_.RowsPerStrip) == 0
+            && !StrileWithinFile(TIFFComputeStrip(tiff, first, 0), message))
+            return false;
+        if (TIFFReadScanline(tiff, out, first, 0) != 1) {
+            message = file_.FailureMessage("a row of its picture cannot be decoded");
+            return false;
+        }
+    } else if (layout_.Organisation == TiffOrganisation::Tiles) {
+        const tmsize_t expected = static_cast<tmsize_t>(plan_.PieceBytes);
+        for (int slot = 0; slot < plan_.Planes; ++slot)
+            for (int piece = 0; piece < plan_.Pieces; ++piece) {
+                const std::uint32_t tile = TIFFComputeTile(tiff,
+                    static_cast<std::uint32_t>(piece) * static_cast<std::uint32_t>(layout_.TileWidth), first,
+                    0, sample(slot));
+                if (!StrileWithinFile(tile, message))
+                    return false;
+                unsigned char* to
+                    = out + (static_cast<std::size_t>(slot) * plan_.Pieces + piece) * plan_.PieceBytes;
+                if (TIFFReadEncodedTile(tiff, tile, to, expected) != expected) {
+                    message = file_.FailureMessage("a tile of its picture cannot be decoded");
+                    return false;
+                }
+            }
+    } else {
+        const tmsize_t expected = static_cast<tmsize_t>(TIFFVStripSize64(tiff, rows));
+        for (int slot = 0; slot < plan_.Planes; ++slot) {
+            const std::uint32_t strip = TIFFComputeStrip(tiff, first, sample(slot));
+            if (!StrileWithinFile(strip, message))
+                return false;
+            if (TIFFReadEncodedStrip(tiff, strip, out + slot * plan_.PieceBytes, expected) != expected) {
+                message = file_.FailureMessage("a strip of its picture cannot be decoded");
+                return false;
+            }
+        }
+    }
+    if (file_.EndedEarly()) {
+        message = EndsEarlyMessage(PictureKind::Tiff);
+        return false;
+    }
+    return true;
+}
+
+} // namespace pictures

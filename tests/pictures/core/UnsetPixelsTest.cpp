@@ -1,0 +1,82 @@
+// Every pixel of a decoded picture comes from the file or is the background, never from what the
+// memory held before: each reader decodes into a surface poisoned first with one pattern and then
+// another, and gets the loader's pixels both times. (The companion's tests run the whole program
+// with the allocator poisoning fresh memory.)
+#include "DibBuilder.h"
+#include "GifBuilder.h"
+#include "KindReader.h"
+#include "QtReference.h"
+#include "SkippedPixelFixtures.h"
+#include "pictures/Header.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using picturetest::SamePixels;
+
+// The reader's decoding of bytes into a surface of the header's size filled with poison first.
+platform::Surface DecodedOverPoison(const std::string& bytes, platform::Color poison) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::optional<pictures::PictureHeader> header = pictures::ReadPictureHeader(data, bytes.size());
+    EXPECT_TRUE(header.has_value());
+    if (!header)
+        return {};
+    platform::Surface surface(header->Width, header->Height);
+    surface.Clear(poison);
+    std::string message;
+    EXPECT_TRUE(pictures::ReaderFor(header->Kind)
+                    ->Decode(data, bytes.size(), *header, platform::White, surface, message))
+        << message;
+    return surface;
+}
+
+std::vector<testfixtures::SkippedPixels> Files() {
+    std::vector<testfixtures::SkippedPixels> files = testfixtures::SkippedPixelFiles();
+    testgif::Frame small;
+    small.Left = 3;
+    small.Top = 2;
+    small.Width = 2;
+    small.Height = 2;
+    small.Indexes = { 0, 1, 1, 0 };
+    small.Transparent = 1;
+    files.push_back(
+        { "GIF frame smaller than its screen", testgif::GifFile(7, 5, testgif::Colours(2), { small }), {} });
+    testdib::Dib icon;
+    icon.Width = 5;
+    icon.Height = 6;
+    icon.BitCount = 4;
+    icon.Palette = testdib::Palette(16);
+    icon.Pixels = testdib::RandomBytes(4 * 3, 1) + std::string(4 * 3, '\x55');
+    files.push_back({ "icon with a mask", testdib::IconFile(testdib::DibBytes(icon), 5, 3, 4), {} });
+    testdib::Dib shortPalette;
+    shortPalette.InfoSize = 12;
+    shortPalette.Width = 5;
+    shortPalette.Height = 2;
+    shortPalette.BitCount = 8;
+    shortPalette.Palette = testdib::Palette(3);
+    shortPalette.Pixels = testdib::RandomBytes(16, 2);
+    files.push_back({ "OS/2 bitmap with 3 colours", testdib::BmpFile(shortPalette), {} });
+    return files;
+}
+
+TEST(UnsetPixels, NoPixelKeepsWhatTheMemoryHeld) {
+    for (const testfixtures::SkippedPixels& file : Files()) {
+        SCOPED_TRACE(file.Name);
+        const pictures::PictureResult loaded = picturetest::Load(file.Bytes);
+        if (!loaded.Ok())
+            continue; // refused whatever the memory held: no surface comes back
+        for (const platform::Color poison : { 0x00A5A5A5u, 0x005A5A5Au })
+            EXPECT_TRUE(SamePixels(DecodedOverPoison(file.Bytes, poison), loaded.Image))
+                << std::hex << poison;
+    }
+}
+
+TEST(UnsetPixels, CutFilesAreRefused) {
+    for (const testfixtures::SkippedPixels& file : testfixtures::SkippedPixelFiles()) {
+        SCOPED_TRACE(file.Name);
+        EXPECT_EQ(picturetest::Load(file.Bytes).Ok(), !file.Rows.empty());
+    }
+}
+
+} // namespace
