@@ -13,8 +13,8 @@
 #include "FuzzPictureChecks.h"
 #include "FuzzRoutes.h"
 #include "FuzzScratch.h"
-#include "pictures/Bands.h"
 #include "pictures/Load.h"
+#include "pictures/Reader.h"
 #include "pictures/Source.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -47,9 +47,11 @@ void MendChecksums(std::vector<std::uint8_t>& png) {
 
 // The band reader against the loader's verdict and pixels.
 void CheckBands(const std::vector<std::uint8_t>& picture, const pictures::PictureResult& loaded) {
-    auto stream = pictures::PictureStream::FromMemory(picture.data(), picture.size());
-    auto reader = pictures::StartBandReader(stream, platform::White, pictures::CurrentPictureLimits());
-    if (!reader)
+    auto stream = pictures::Source::FromMemory(picture.data(), picture.size());
+    pictures::PictureResult failure;
+    auto reader
+        = pictures::PictureReader::Open(stream, platform::White, pictures::CurrentPictureLimits(), failure);
+    if (!reader || !reader->Streams())
         return;
     const int width = reader->Width();
     std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * 4);

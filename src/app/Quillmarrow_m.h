@@ -8,6 +8,7 @@
 #pragma once
 
 #include "BackgroundWork.h"
+#include "FileResult.h"
 #include "GradientProgressBar.h"
 #include "PicturePane.h"
 #include "QtControlHost.h"

@@ -4,7 +4,7 @@
 #include "BusyPointer.h"
 #include "OutOfMemory.h"
 #include "Quillmarrow_B.h"
-#include "pictures/Load.h"
+#include "pictures/BmpWriter.h"
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 #include "OutOfMemory.h"
 #include "StandardConverter.h"
 #include "TemporaryFile.h"
-#include "pictures/Load.h"
+#include "pictures/BmpWriter.h"
 
 #include <cerrno>
 

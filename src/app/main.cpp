@@ -6,6 +6,7 @@
 #include "SignalCleanup.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QTimer>
 #include <QTranslator>
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     application.setApplicationName("Quillmarrow");
+    // Qt's JPEG reader reads the few files libjpeg does not; the picture library checks every
+    // picture's size against the memory there is before it asks.
+    QImageReader::setAllocationLimit(pictures::LargestPictureMegabytes);
     const app::CommandLine line = app::ParseCommandLine(application.arguments());
     if (line.What != app::CommandLine::Action::Run)
         return Answer(line);

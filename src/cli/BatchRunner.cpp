@@ -3,7 +3,6 @@
 #include "AddressSpace.h"
 #include "InputClash.h"
 #include "MemoryGate.h"
-#include "PictureFootprint.h"
 #include "ProgressLine.h"
 #include "SketchJob.h"
 
@@ -60,7 +59,7 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
         }
         const std::string label = FileLabel(input, false);
         JobRequest request { input, { options.Output, options.Kind, options.Quality }, options.Settings,
-            [&](int percent) { progress.Show(percent, 100, label); }, static_cast<int>(cores) };
+            [&](int percent) { progress.Show(percent, 100, label); }, static_cast<int>(cores), true, {} };
         const JobResult result = RunSketchJob(request);
         progress.Finish();
         if (!result.Ok) {
@@ -121,17 +120,17 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
             if (!clashes[i].empty()) {
                 result = { false, options.Inputs[i], clashes[i] };
             } else {
-                std::uint64_t footprint = 0;
-                try {
-                    if (budget)
-                        footprint = JobFootprintOf(options.Inputs[i], options.Settings, options.Kind);
-                } catch (const std::bad_alloc&) {
-                    footprint = *budget; // no memory even for its header: it runs alone
-                }
-                gate.Acquire(footprint);
-                result = RunSketchJob({ options.Inputs[i], { outputs[i], options.Kind, options.Quality },
-                    options.Settings, {}, threadsPerJob });
-                gate.Release(footprint);
+                JobRequest request { options.Inputs[i], { outputs[i], options.Kind, options.Quality },
+                    options.Settings, {}, threadsPerJob, true, {} };
+                std::uint64_t admitted = 0;
+                if (budget)
+                    request.Admit = [&](std::uint64_t footprint) {
+                        admitted = footprint;
+                        gate.Acquire(footprint);
+                    };
+                result = RunSketchJob(request);
+                if (admitted != 0)
+                    gate.Release(admitted);
             }
             if (!result.Ok) {
                 anyFailed = true;

@@ -3,7 +3,7 @@
 #include "BitRow.h"
 #include "Color.h"
 #include "WriteAll.h"
-#include "pictures/Load.h"
+#include "pictures/BmpWriter.h"
 
 #include <algorithm>
 #include <cerrno>

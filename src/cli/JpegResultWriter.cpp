@@ -1,6 +1,6 @@
 #include "JpegResultWriter.h"
 
-#include "pictures/Load.h"
+#include "pictures/BmpWriter.h"
 
 namespace cli {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "pictures/Header.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,27 +11,24 @@
 
 namespace cli {
 
-struct PictureHeader {
+// What a job's footprint needs to know of its picture, as it shows upright.
+struct JobPicture {
     int Width = 0;
     int Height = 0;
-    bool Streams = false; // a band reader takes it (pictures::StartBandReader): decoded in order
+    bool Streams = false; // read in order while it is sketched (pictures::PictureReader::Streams)
     // Bytes the decoder keeps for the whole picture meanwhile (the coefficients of a JPEG in
     // several scans, Qt's image beside the surface), beyond the picture itself.
     std::uint64_t DecoderBytes = 0;
     bool Transposed = false; // turned by a quarter after decoding: a second surface meanwhile
 };
 
-// The size and kind of decoding of the picture whose file starts with data (the first bytes
-// of the file, enough to hold its headers); empty when they cannot be read from it.
-std::optional<PictureHeader> ReadPictureHeader(const std::string& data);
+JobPicture JobPictureOf(const pictures::PictureHeader& header);
 
-// Bytes one job holds at its peak for a picture of header, held whole in fileBytes, with the
-// settings and output kind given. Without a header: what every job holds, the file, and
-// sixteen times the file besides (about what a JPEG takes once decoded).
-std::uint64_t JobFootprint(const std::optional<PictureHeader>& header, std::uint64_t fileBytes,
+// Bytes one job holds at its peak for a picture of that kind, whose source holds heldBytes of
+// the file meanwhile, with the settings and output kind given. Without a picture: what every
+// job holds, the held bytes, and sixteen times them besides (about what a JPEG takes once
+// decoded).
+std::uint64_t JobFootprint(const std::optional<JobPicture>& picture, std::uint64_t heldBytes,
     const SketchSettings& settings, OutputKind kind);
-
-// JobFootprint for the file at path; reads its first bytes.
-std::uint64_t JobFootprintOf(const std::string& path, const SketchSettings& settings, OutputKind kind);
 
 } // namespace cli

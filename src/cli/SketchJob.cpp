@@ -1,7 +1,7 @@
 #include "SketchJob.h"
 
+#include "AvailableMemory.h"
 #include "DisplayReduction.h"
-#include "InputData.h"
 #include "OutputTarget.h"
 #include "PictureFootprint.h"
 #include "ResultWriter.h"
@@ -9,9 +9,10 @@
 #include "SketchEngine.h"
 #include "StreamedSketch.h"
 #include "SurfaceSketchServices.h"
-#include "pictures/Bands.h"
-#include "pictures/Load.h"
+#include "pictures/Reader.h"
 #include "pictures/Source.h"
+
+#include <unistd.h>
 
 #include <new>
 #include <optional>
@@ -109,66 +110,49 @@ std::string FileLabel(const std::string& path, bool isOutput) {
 
 namespace {
 
-// The job, but for running out of memory. footprint: set for standard input, whose bytes
-// cannot be read again, to the job's estimated footprint.
+// The job, but for running out of memory. footprint: set, once the header is read, to the
+// job's estimated footprint.
 JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footprint) {
     const std::string inputName = FileLabel(request.Input, false);
     const std::string outputName = FileLabel(request.Output.Path, true);
     const pictures::PictureLimits limits = pictures::CurrentPictureLimits();
-    // Standard input is read whole; a file is read in order while it is decoded, and whole
-    // only when it goes the whole-picture route.
+    // Standard input is held whole; a file is read as its decoder asks, once, by one decoder.
     const bool fromStandardInput = request.Input == StandardStreamName;
-    InputData input;
-    std::optional<pictures::PictureStream> stream;
-    if (fromStandardInput) {
-        input = ReadInput(request.Input);
-        if (!input.Ok())
-            return Failure(inputName, input.Message, SketchRoute::WholePicture);
-        const auto size = static_cast<std::size_t>(input.Bytes.size());
-        footprint = JobFootprint(ReadPictureHeader(std::string(input.Bytes.constData(),
-                                     std::min(size, pictures::PictureStream::HeadBytes))),
-            size, request.Settings, request.Output.Kind);
-        stream.emplace(pictures::PictureStream::FromMemory(
-            reinterpret_cast<const unsigned char*>(input.Bytes.constData()),
-            static_cast<std::size_t>(input.Bytes.size())));
-    } else {
-        stream.emplace(pictures::PictureStream::OpenFile(request.Input));
-        if (!stream->Ok())
-            return Failure(inputName, stream->Message(), SketchRoute::WholePicture);
-    }
+    pictures::Source source = fromStandardInput
+        ? pictures::Source::ReadPipe(STDIN_FILENO, platform::AvailableMemoryBytes())
+        : pictures::Source::OpenFile(request.Input);
+    pictures::PictureResult failure;
+    const std::unique_ptr<pictures::PictureReader> reader
+        = pictures::PictureReader::Open(source, PaneBackground, limits, failure);
+    if (!reader)
+        return Failure(inputName, failure.Message, SketchRoute::WholePicture);
+    footprint = JobFootprint(
+        JobPictureOf(reader->Header()), source.HeldBytes(), request.Settings, request.Output.Kind);
+    if (request.Admit)
+        request.Admit(*footprint);
 
-    if (request.AllowStreaming) {
+    if (request.AllowStreaming && reader->Streams()) {
         const SketchRoute route = SketchRoute::Streamed;
-        if (std::unique_ptr<pictures::BandReader> reader
-            = pictures::StartBandReader(*stream, PaneBackground, limits)) {
-            const platform::Size size
-                = ReducedSize(reader->Width(), reader->Height(), request.Settings.Reduce);
-            // A result with no pixels is refused only once the picture is known to decode: the
-            // whole-picture route finds that out, for a picture that small.
-            if (size.Width > 0 && size.Height > 0) {
-                OpenedOutput opened = OpenOutput(request.Output, size);
-                if (!opened.Message.empty())
-                    return Failure(outputName, opened.Message, route);
-                RowSketcher sketcher(reader->Width(), reader->Height(), request.Settings, *opened.Writer);
-                const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, request.Progress);
-                if (outcome.Failed == StreamOutcome::Failure::Writing)
-                    return Failure(outputName, opened.Writer->Message(), route);
-                if (outcome.Failed == StreamOutcome::Failure::None)
-                    return Complete(opened, outputName, route);
-                // Damage found while decoding: the partial result goes, and the loader judges the
-                // file, as it would have judged it from the start. What went to standard output
-                // cannot be taken back, so nothing more goes there.
-                if (request.Output.Path == StandardStreamName)
-                    return Failure(inputName, outcome.Message, route);
-            }
+        const platform::Size size = ReducedSize(reader->Width(), reader->Height(), request.Settings.Reduce);
+        // A result with no pixels is refused only once the picture is known to decode: the
+        // whole-picture route finds that out, for a picture that small.
+        if (size.Width > 0 && size.Height > 0) {
+            OpenedOutput opened = OpenOutput(request.Output, size);
+            if (!opened.Message.empty())
+                return Failure(outputName, opened.Message, route);
+            RowSketcher sketcher(reader->Width(), reader->Height(), request.Settings, *opened.Writer);
+            const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, request.Progress);
+            if (outcome.Failed == StreamOutcome::Failure::Writing)
+                return Failure(outputName, opened.Writer->Message(), route);
+            if (outcome.Failed == StreamOutcome::Failure::None)
+                return Complete(opened, outputName, route);
+            // Damage found while decoding: the decoder's verdict on the file, and the partial
+            // result goes with the output target.
+            return Failure(inputName, outcome.Message, route);
         }
     }
-    stream.reset();
 
-    pictures::PictureResult picture = fromStandardInput
-        ? pictures::LoadPictureData(input.Bytes, PaneBackground, limits)
-        : pictures::LoadPicture(request.Input, PaneBackground, limits);
-    input.Bytes.clear(); // only the decoded picture is needed from here on
+    pictures::PictureResult picture = reader->DecodeWhole();
     if (!picture.Ok())
         return Failure(inputName, picture.Message, SketchRoute::WholePicture);
     return WholePicture(std::move(picture.Image), request);
@@ -181,11 +165,6 @@ JobResult RunSketchJob(const JobRequest& request) {
     try {
         return RunJob(request, footprint);
     } catch (const std::bad_alloc&) {
-        // Everything the job held is given back by now, so the estimate has room to be made.
-        try {
-            if (!footprint)
-                footprint = JobFootprintOf(request.Input, request.Settings, request.Output.Kind);
-        } catch (const std::bad_alloc&) { }
         return Failure(FileLabel(request.Input, false), pictures::OutOfMemoryMessage(footprint),
             SketchRoute::WholePicture);
     }

@@ -1,10 +1,11 @@
 // One picture through the whole job: read, reduce, sketch, write.
 //
-// A picture that a band reader takes (see pictures::StartBandReader: a JPEG, a PNG that is not
-// interlaced, a TIFF or a still WebP, stored upright) is read from its file in order and
-// sketched while it is decoded, band by band, and its result rows are written as they are
-// finished. Every other picture is loaded whole as the window loads it and sketched by the
-// window's engine. Both give the window's pixels.
+// The picture is opened once, through one decoder. One whose rows come in order (see
+// pictures::PictureReader::Streams: a JPEG, a PNG that is not interlaced, a TIFF or a still
+// WebP, stored upright) is sketched while it is decoded, band by band, and its result rows are
+// written as they are finished. Every other picture is decoded whole, as the window decodes
+// it, and sketched by the window's engine. Both give the window's pixels, and a damaged file
+// the window's verdict.
 #pragma once
 
 #include "CliOptions.h"
@@ -37,6 +38,9 @@ struct JobRequest {
     std::function<void(int)> Progress; // the percentages done
     int Threads = 1; // for the engine, on the whole-picture route
     bool AllowStreaming = true; // false: the whole-picture route for every picture
+    // Once the header is read, before anything large is allocated: the job's estimated
+    // footprint (a batch waits there until it fits beside the other jobs).
+    std::function<void(std::uint64_t)> Admit;
 };
 
 struct JobResult {

@@ -80,7 +80,7 @@ private:
 };
 
 // Decodes one band; false when the decoder failed.
-bool Decode(pictures::BandReader& reader, BandRing::Band& band, int width) {
+bool Decode(pictures::PictureReader& reader, BandRing::Band& band, int width) {
     std::uint32_t* rows[BandRows];
     for (int i = 0; i < BandRows; ++i)
         rows[i] = band.Pixels.data() + static_cast<std::size_t>(i) * width;
@@ -98,7 +98,7 @@ bool SketchBand(RowSketcher& sketcher, const BandRing::Band& band, int width) {
 } // namespace
 
 StreamOutcome SketchWhileDecoding(
-    pictures::BandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress) {
+    pictures::PictureReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress) {
     const int width = reader.Width();
     const int height = reader.Height();
     BandRing ring(width);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "RowSketcher.h"
-#include "pictures/Bands.h"
+#include "pictures/Reader.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +21,6 @@ struct StreamOutcome {
 // the percentage of rows decoded. On a decoding failure the result written so far is
 // incomplete; the caller discards it.
 StreamOutcome SketchWhileDecoding(
-    pictures::BandReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress);
+    pictures::PictureReader& reader, RowSketcher& sketcher, const std::function<void(int)>& progress);
 
 } // namespace cli

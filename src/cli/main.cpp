@@ -5,6 +5,9 @@
 #include "QtMessages.h"
 #include "QtWorkerPool.h"
 #include "SignalCleanup.h"
+#include "pictures/Limits.h"
+
+#include <QImageReader>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
     // add to the start-up. Their own warnings about damaged files would repeat what the failure
     // line says, and split it from the next one.
     cli::SilenceQtMessages();
+    // Qt's JPEG reader reads the few files libjpeg does not; the picture library checks every
+    // picture's size against the memory there is before it asks.
+    QImageReader::setAllocationLimit(pictures::LargestPictureMegabytes);
     cli::FitHeapToAddressSpace();
     const bool poolWhole = cli::StartQtWorkerThread();
     const int status = cli::RunBatch(options, stderr, isatty(STDERR_FILENO) == 1);

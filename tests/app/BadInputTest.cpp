@@ -6,6 +6,7 @@
 #include "ConverterLibrary.h"
 #include "PngChunks.h"
 #include "SkippedPixelFixtures.h"
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QDir>

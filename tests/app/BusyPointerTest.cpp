@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 
 #include "BusyPointer.h"
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QCursor>

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 namespace apptest {

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 
 #include "PaneSketchServices.h"
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 
 #include "SketchEngine.h"
 #include "TestSketchServices.h"
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QImage>

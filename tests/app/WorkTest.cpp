@@ -3,6 +3,7 @@
 // open or save, and what would start other work or end the window waits for the end.
 #include "AppFixture.h"
 
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The default batch keeps the jobs running at once within its memory budget, estimated for
 // each picture from its header: a JPEG decoded band by band counts for little, a picture
 // loaded whole for its pixels.
+#include "BandReading.h"
 #include "CliTestSupport.h"
 #include "MemoryGate.h"
 #include "PictureFootprint.h"
-#include "pictures/Bands.h"
 #include "pictures/Source.h"
 
 #include <QTemporaryDir>
@@ -109,12 +109,21 @@ std::string JpegClaiming(int width, int height, bool progressive) {
     return data;
 }
 
+// What a job's footprint knows of the picture whose file holds data.
+std::optional<cli::JobPicture> PictureOf(const std::string& data) {
+    const auto header
+        = pictures::ReadPictureHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    if (!header)
+        return std::nullopt;
+    return cli::JobPictureOf(*header);
+}
+
 TEST(JobFootprintTest, FromThePicturesHeader) {
     const cli::SketchSettings settings;
     const std::uint64_t pixels = 5640ull * 3172; // a 17.9 megapixel photograph
     const std::uint64_t file = 5 << 20;
 
-    const auto baseline = cli::ReadPictureHeader(JpegClaiming(5640, 3172, false));
+    const auto baseline = PictureOf(JpegClaiming(5640, 3172, false));
     ASSERT_TRUE(baseline);
     EXPECT_EQ(baseline->Width, 5640);
     EXPECT_EQ(baseline->Height, 3172);
@@ -122,7 +131,7 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
     EXPECT_LT(cli::JobFootprint(baseline, file, settings, OutputKind::Bmp), 32u << 20);
 
     // A progressive one keeps its coefficients, 2 bytes each, 1.5 of them a pixel at 4:2:0.
-    const auto progressive = cli::ReadPictureHeader(JpegClaiming(5640, 3172, true));
+    const auto progressive = PictureOf(JpegClaiming(5640, 3172, true));
     ASSERT_TRUE(progressive);
     EXPECT_EQ(progressive->Width, 5640);
     EXPECT_GE(progressive->DecoderBytes, pixels * 3);
@@ -131,11 +140,15 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("photo.bmp").toStdString();
     ASSERT_TRUE(pictures::WriteBmp24(path, TestPicture(300, 200)).Ok);
-    EXPECT_GE(cli::JobFootprintOf(path, settings, OutputKind::Bmp), 8u * 300 * 200);
+    pictures::Source bitmap = pictures::Source::OpenFile(path);
+    const auto whole = pictures::ReadPictureHeader(bitmap);
+    ASSERT_TRUE(whole);
+    EXPECT_GE(cli::JobFootprint(cli::JobPictureOf(*whole), bitmap.HeldBytes(), settings, OutputKind::Bmp),
+        8u * 300 * 200);
 
     // Unreadable headers count as sixteen times and more the file's size.
-    EXPECT_FALSE(cli::ReadPictureHeader("\xFF\xD8\xFF\xE0 cut"));
-    EXPECT_FALSE(cli::ReadPictureHeader(JpegClaiming(5640, 3172, false).substr(0, 300)));
+    EXPECT_FALSE(PictureOf("\xFF\xD8\xFF\xE0 cut"));
+    EXPECT_FALSE(PictureOf(JpegClaiming(5640, 3172, false).substr(0, 300)));
     EXPECT_GE(cli::JobFootprint(std::nullopt, file, settings, OutputKind::Bmp), 16 * file);
 
     // Fifteen such photographs at the default on a 2-core machine with 4 GB: the two jobs
@@ -160,15 +173,18 @@ TEST(JobFootprintTest, TheDecoderHoldsWhatTheHeaderSays) {
     for (bool progressive : { false, true }) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         const std::string jpeg = JpegOf(PhotoLike(1200, 900), progressive).toStdString();
-        const auto header = cli::ReadPictureHeader(jpeg);
+        const auto header = PictureOf(jpeg);
         ASSERT_TRUE(header);
         EXPECT_TRUE(header->Streams);
-        auto stream = pictures::PictureStream::FromMemory(
-            reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+        auto stream
+            = pictures::Source::FromMemory(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+        std::vector<std::uint32_t> row(1200);
+        std::uint32_t* rows[] = { row.data() };
         const std::size_t before = HeapInUse();
-        // A progressive picture is decoded whole on starting.
-        const auto reader = pictures::StartBandReader(stream, platform::White, pictures::PictureLimits {});
+        // A progressive picture is decoded whole before its first row.
+        const auto reader = picturetest::StartBandReader(stream, platform::White, pictures::PictureLimits {});
         ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->ReadRows(rows, 1), 1);
         const std::size_t held = HeapInUse() - before;
         EXPECT_LE(header->DecoderBytes, held);
         EXPECT_GE(header->DecoderBytes + (1 << 20), held);

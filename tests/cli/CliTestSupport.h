@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SketchJob.h"
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QBuffer>

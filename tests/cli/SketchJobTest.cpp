@@ -1,6 +1,7 @@
 #include "SketchJob.h"
 #include "BatchRunner.h"
 #include "CliTestSupport.h"
+#include "pictures/BmpWriter.h"
 #include "pictures/Load.h"
 
 #include <QDir>

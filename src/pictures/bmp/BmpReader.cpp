@@ -5,7 +5,7 @@
 #include "ByteOrder.h"
 #include "DibHeader.h"
 #include "DibPixels.h"
-#include "KindReader.h"
+#include "LegacyReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -75,7 +75,7 @@ struct WrappedPicture {
     const unsigned char* Data = nullptr;
     std::size_t Size = 0;
     PictureKind Kind = PictureKind::Unknown;
-    const PictureReader* Reader = nullptr;
+    const LegacyReader* Reader = nullptr;
     PictureHeader Header;
 };
 
@@ -85,7 +85,7 @@ std::optional<WrappedPicture> Unwrap(const BmpLayout& layout, std::string& messa
     WrappedPicture wrapped;
     wrapped.Kind = layout.Dib.Coding == DibCoding::Jpeg ? PictureKind::Jpeg : PictureKind::Png;
     const std::string kindName = PictureKindName(wrapped.Kind);
-    wrapped.Reader = ReaderFor(wrapped.Kind);
+    wrapped.Reader = LegacyReaderFor(wrapped.Kind);
     if (wrapped.Reader == nullptr) {
         message = BmpMessage({ DibProblem::Unsupported, "a wrapped " + kindName + " picture" });
         return std::nullopt;
@@ -187,6 +187,6 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, const PictureHeader&
 
 } // namespace
 
-const PictureReader BmpReader { ReadBmp, DecodeBmp, nullptr, nullptr, nullptr };
+const LegacyReader BmpReader { ReadBmp, DecodeBmp, nullptr, nullptr, nullptr };
 
 } // namespace pictures

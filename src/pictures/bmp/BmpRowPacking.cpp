@@ -1,7 +1,7 @@
 // PackBgrRow, the inner loop of every bitmap written. Built with full optimisation and, on
 // x86-64, also for SSSE3, whose byte shuffles put three bytes per pixel in place at a time;
 // the processor picks the version it runs when the program starts.
-#include "pictures/Load.h"
+#include "pictures/BmpWriter.h"
 
 namespace pictures {
 

@@ -1,6 +1,6 @@
 // Writing pictures: the bitmap layout (Bmp24Stride, Bmp24Refusal, Bmp24Header) and
 // WriteBmp24.
-#include "pictures/Load.h"
+#include "pictures/BmpWriter.h"
 
 #include "PlatformNames.h"
 

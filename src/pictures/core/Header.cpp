@@ -1,37 +1,31 @@
 #include "pictures/Header.h"
 
-#include "KindReader.h"
+#include "pictures/Reader.h"
+#include "pictures/Source.h"
 
-#include <new>
+#include <limits>
 
 namespace pictures {
 
+std::optional<PictureHeader> ReadPictureHeader(Source& source, std::string* message) {
+    // The header alone: any size is taken, for the caller to judge.
+    PictureLimits limits;
+    limits.MaxSide = std::numeric_limits<int>::max();
+    PictureResult failure;
+    const std::unique_ptr<PictureReader> reader
+        = PictureReader::Open(source, platform::White, limits, failure);
+    if (!reader) {
+        if (message != nullptr)
+            *message = failure.Message;
+        return std::nullopt;
+    }
+    return reader->Header();
+}
+
 std::optional<PictureHeader> ReadPictureHeader(
     const unsigned char* data, std::size_t size, std::string* message) {
-    std::string reason;
-    const PictureKind kind = RecognisePictureKind(data, size);
-    const PictureReader* reader = ReaderFor(kind);
-    if (reader == nullptr) {
-        if (message != nullptr)
-            *message = kind == PictureKind::Unknown
-                ? UnopenableKindMessage(data, size)
-                : std::string("It is a ") + PictureKindName(kind) + " file, which cannot be opened.";
-        return std::nullopt;
-    }
-    PictureHeader header;
-    header.Kind = kind;
-    bool read = false;
-    try {
-        read = reader->ReadHeader(data, size, header, reason);
-    } catch (const std::bad_alloc&) {
-        reason = OutOfMemoryMessage(0);
-    }
-    if (!read || header.Width <= 0 || header.Height <= 0) {
-        if (message != nullptr)
-            *message = read ? "The size of the picture cannot be read from its header." : reason;
-        return std::nullopt;
-    }
-    return header;
+    Source source = Source::FromMemory(data, size);
+    return ReadPictureHeader(source, message);
 }
 
 } // namespace pictures

@@ -1,20 +1,18 @@
-// LoadPicture: the kind is recognised from the file's first bytes; the file is read whole (but
-// for kinds whose library reads it at offsets), its header read and checked against the limits,
-// and only then decoded, by the kind's reader, straight into the surface; last it is turned
-// upright.
+// The loader: the kind recognised from the source's first bytes, its decoder opened, the header
+// read and checked against the limits before anything is allocated; then the whole picture as
+// the loop over the decoder's rows, straight into the surface, and last the turn upright.
+#include "Decoder.h"
 #include "ExifOrientation.h"
-#include "KindReader.h"
-#include "PictureFileOpen.h"
+#include "Messages.h"
 #include "pictures/Load.h"
+#include "pictures/Reader.h"
 #include "pictures/Source.h"
 
-#include <QByteArray>
+#include "BackgroundPrefault.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace pictures {
@@ -28,74 +26,132 @@ PictureResult Fail(PictureError error, std::string message) {
     return result;
 }
 
-std::string ErrnoText(int error) {
-    return std::generic_category().message(error);
+// Why there is no reader for a kind: it is no kind that opens, or this build leaves it out.
+std::string NoReaderMessage(PictureKind kind, const Source& source) {
+    if (kind == PictureKind::Unknown)
+        return UnopenableKindMessage(source.Head(), source.HeadSize());
+    if (LeftOutOfThisBuild(kind))
+        return std::string("It is a ") + PictureKindName(kind)
+            + " file, which this build of the program cannot open.";
+    return std::string("It is a ") + PictureKindName(kind) + " file, which cannot be opened.";
 }
 
-// Reads an opened file whole into data, after checking that it fits in the memory there is.
-PictureResult ReadOpenedFile(const OpenedPictureFile& opened, QByteArray& data, const PictureLimits& limits) {
-    PictureFootprint file;
-    file.FileBytes = opened.Size;
-    if (const auto refusal = PictureRefusal(file, limits))
-        return Fail(PictureError::OutOfMemory, *refusal);
-    try {
-        data = QByteArray(static_cast<qsizetype>(opened.Size), Qt::Uninitialized);
-        const std::ptrdiff_t got
-            = ReadFully(opened.Fd, reinterpret_cast<unsigned char*>(data.data()), data.size(), 0);
-        if (got < 0) {
-            data.clear();
-            return Fail(PictureError::Unreadable, "The file cannot be read: " + ErrnoText(errno) + ".");
-        }
-        data.truncate(got); // it shrank while being read; the readers judge the rest
-    } catch (const std::bad_alloc&) {
-        data.clear();
-        return Fail(PictureError::OutOfMemory, OutOfMemoryMessage(opened.Size));
+PictureFootprint FootprintOf(const PictureHeader& header, const Source& source) {
+    PictureFootprint footprint;
+    footprint.Width = header.Width;
+    footprint.Height = header.Height;
+    footprint.FileBytes = source.HeldBytes();
+    footprint.DecoderBytes = header.DecoderBytes;
+    footprint.Transposed = header.Orientation >= 5;
+    return footprint;
+}
+
+} // namespace
+
+std::unique_ptr<PictureReader> PictureReader::Open(
+    Source& source, Color background, const PictureLimits& limits, PictureResult& failure) {
+    failure = {};
+    if (!source.Ok()) {
+        failure = Fail(source.Error(), source.Message());
+        return nullptr;
     }
-    return {};
-}
-
-// The kind of an opened file, from its first bytes; Unknown when they cannot be read (reading
-// the file whole then tells why).
-PictureKind KindOf(const OpenedPictureFile& opened) {
-    unsigned char first[16];
-    const std::ptrdiff_t got = ReadFully(opened.Fd, first, sizeof first, 0);
-    return got < 0 ? PictureKind::Unknown : RecognisePictureKind(first, static_cast<std::size_t>(got));
-}
-
-// The loader's steps once the kind's reader is known: the header, checked against limits
-// with fileBytes of the file held meanwhile; the decode, its size checked again; the turn
-// upright. readHeader(header, message) and decode(header, surface, message) are the reader's.
-template <class ReadHeader, class Decode>
-PictureResult LoadWith(PictureKind kind, std::uint64_t fileBytes, const PictureLimits& limits,
-    ReadHeader readHeader, Decode decode) {
+    const PictureKind kind = RecognisePictureKind(source.Head(), source.HeadSize());
+    const KindReader* reader = ReaderFor(kind);
+    if (reader == nullptr) {
+        failure = Fail(PictureError::UnsupportedKind, NoReaderMessage(kind, source));
+        return nullptr;
+    }
     PictureHeader header;
     header.Kind = kind;
-    PictureFootprint footprint;
-    footprint.FileBytes = fileBytes;
+    std::unique_ptr<Decoder> decoder;
     try {
-        std::string message;
-        if (!readHeader(header, message))
-            return Fail(PictureError::Damaged, message);
-        footprint.Width = header.Width;
-        footprint.Height = header.Height;
-        footprint.DecoderBytes = header.DecoderBytes;
-        footprint.Transposed = header.Orientation >= 5;
-        if (const auto refusal = PictureRefusal(footprint, limits))
-            return Fail(header.Width > limits.MaxSide || header.Height > limits.MaxSide
-                    ? PictureError::TooLarge
-                    : PictureError::OutOfMemory,
-                *refusal);
+        decoder = reader->Open(source, background);
+        if (!decoder->ReadHeader(header)) {
+            // A read that failed is what is reported, rather than what the decoder made of it.
+            failure = source.Ok() ? Fail(PictureError::Damaged, decoder->Message())
+                                  : Fail(source.Error(), source.Message());
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        failure = Fail(PictureError::OutOfMemory, OutOfMemoryMessage(source.HeldBytes()));
+        return nullptr;
+    }
+    if (header.Width <= 0 || header.Height <= 0) {
+        failure = Fail(PictureError::Damaged, "The size of the picture cannot be read from its header.");
+        return nullptr;
+    }
+    if (header.Width > limits.MaxSide || header.Height > limits.MaxSide) {
+        failure = Fail(PictureError::TooLarge, *PictureRefusal(FootprintOf(header, source), limits));
+        return nullptr;
+    }
+    return std::unique_ptr<PictureReader>(new PictureReader(source, std::move(decoder), header, limits));
+}
 
+PictureReader::PictureReader(Source& source, std::unique_ptr<Decoder> decoder, const PictureHeader& header,
+    const PictureLimits& limits)
+    : source_(source)
+    , decoder_(std::move(decoder))
+    , header_(header)
+    , limits_(limits) { }
+
+PictureReader::~PictureReader() = default;
+
+int PictureReader::ReadRows(std::uint32_t* const* rows, int count) {
+    return decoder_->ReadRows(rows, count);
+}
+
+int PictureReader::RowsRead() const {
+    return decoder_->RowsRead();
+}
+
+bool PictureReader::Finish() {
+    return decoder_->Finish();
+}
+
+const std::string& PictureReader::Message() const {
+    // A read that failed is what is reported, rather than what the decoder made of it.
+    return source_.Ok() ? decoder_->Message() : source_.Message();
+}
+
+PictureResult PictureReader::DecodeWhole() {
+    const PictureFootprint footprint = FootprintOf(header_, source_);
+    if (const auto refusal = PictureRefusal(footprint, limits_))
+        return Fail(PictureError::OutOfMemory, *refusal);
+    // The decoder's verdict, unless a read failed: then that is what is reported.
+    const auto failed = [&] {
+        return source_.Ok() ? Fail(PictureError::Damaged, decoder_->Message())
+                            : Fail(source_.Error(), source_.Message());
+    };
+    try {
         PictureResult result;
-        if (!decode(header, result.Image, message))
-            return Fail(PictureError::Damaged, message);
-        // Readers through Qt decode at the size Qt finds, which is checked again.
-        PictureFootprint decoded = footprint;
-        decoded.Width = result.Image.Width();
-        decoded.Height = result.Image.Height();
-        if (decoded.Width > limits.MaxSide || decoded.Height > limits.MaxSide)
-            return Fail(PictureError::TooLarge, *PictureRefusal(decoded, limits));
-        ApplyExifOrientation(result.Image, header.Orientation);
+        platform::Surface& surface = result.Image;
+        // Every row is decoded into, or the surface is emptied: nothing is filled first.
+        surface.ResizeUnfilled(header_.Width, header_.Height);
+        decoder_->GatherInto(surface);
+        const std::size_t width = static_cast<std::size_t>(header_.Width);
+        bool decoded = true;
+        {
+            // The fresh pages are made ready beside the decoding; the helper is done before the
+            // surface can be let go.
+            const platform::BackgroundPrefault prefault(
+                surface.Bits(), width * static_cast<std::size_t>(header_.Height) * sizeof(std::uint32_t));
+            constexpr int Batch = 64;
+            std::uint32_t* rows[Batch];
+            for (int y = 0; y < header_.Height && decoded; y += Batch) {
+                const int count = std::min(Batch, header_.Height - y);
+                for (int i = 0; i < count; ++i)
+                    rows[i] = surface.Bits() + static_cast<std::size_t>(y + i) * width;
+                int done = 0;
+                while (done < count && decoded) {
+                    const int got = decoder_->ReadRows(rows + done, count - done);
+                    decoded = got > 0;
+                    done += std::max(got, 0);
+                }
+            }
+        }
+        if (!decoded || !decoder_->Finish())
+            return failed();
+        ApplyExifOrientation(surface, header_.Orientation);
         return result;
     } catch (const std::bad_alloc&) {
         return Fail(PictureError::OutOfMemory, OutOfMemoryMessage(PeakBytes(footprint)));
@@ -104,68 +160,23 @@ PictureResult LoadWith(PictureKind kind, std::uint64_t fileBytes, const PictureL
     }
 }
 
-} // namespace
-
-PictureResult ReadPictureFile(const std::string& path, QByteArray& data, const PictureLimits& limits) {
-    data.clear();
-    const OpenedPictureFile opened = OpenPictureFile(path);
-    if (opened.Fd < 0)
-        return Fail(opened.Error, opened.Message);
-    PictureResult result = ReadOpenedFile(opened, data, limits);
-    close(opened.Fd);
-    return result;
+PictureResult LoadPicture(Source& source, Color background, const PictureLimits& limits) {
+    PictureResult failure;
+    const std::unique_ptr<PictureReader> reader = PictureReader::Open(source, background, limits, failure);
+    if (!reader)
+        return failure;
+    return reader->DecodeWhole();
 }
 
 PictureResult LoadPicture(const std::string& path, Color background, const PictureLimits& limits) {
-    OpenedPictureFile opened = OpenPictureFile(path);
-    if (opened.Fd < 0)
-        return Fail(opened.Error, opened.Message);
-    const PictureKind kind = KindOf(opened);
-    const PictureReader* reader = ReaderFor(kind);
-    if (reader != nullptr && reader->DecodeAt != nullptr) {
-        // Only the stream's head is held beside what the reader reads as it goes.
-        PictureStream stream = PictureStream::Adopt(std::move(opened));
-        if (!stream.Ok())
-            return Fail(PictureError::Unreadable, stream.Message());
-        return LoadWith(
-            kind, stream.HeadSize(), limits,
-            [&](PictureHeader& header, std::string& message) {
-                return reader->ReadHeaderAt(stream, header, message);
-            },
-            [&](const PictureHeader& header, Surface& surface, std::string& message) {
-                return reader->DecodeAt(stream, header, background, surface, message);
-            });
-    }
-    QByteArray data;
-    PictureResult read = ReadOpenedFile(opened, data, limits);
-    close(opened.Fd);
-    if (!read.Ok())
-        return read;
-    return LoadPictureData(data, background, limits);
-}
-
-PictureResult LoadPictureData(const QByteArray& data, Color background, const PictureLimits& limits) {
-    return LoadPictureData(reinterpret_cast<const unsigned char*>(data.constData()),
-        static_cast<std::size_t>(data.size()), background, limits);
+    Source source = Source::OpenFile(path);
+    return LoadPicture(source, background, limits);
 }
 
 PictureResult LoadPictureData(
     const unsigned char* data, std::size_t size, Color background, const PictureLimits& limits) {
-    const PictureKind kind = RecognisePictureKind(data, size);
-    const PictureReader* reader = ReaderFor(kind);
-    if (reader == nullptr)
-        return Fail(PictureError::UnsupportedKind,
-            kind == PictureKind::Unknown
-                ? UnopenableKindMessage(data, size)
-                : std::string("It is a ") + PictureKindName(kind) + " file, which cannot be opened.");
-    return LoadWith(
-        kind, size, limits,
-        [&](PictureHeader& header, std::string& message) {
-            return reader->ReadHeader(data, size, header, message);
-        },
-        [&](const PictureHeader& header, Surface& surface, std::string& message) {
-            return reader->Decode(data, size, header, background, surface, message);
-        });
+    Source source = Source::FromMemory(data, size);
+    return LoadPicture(source, background, limits);
 }
 
 } // namespace pictures

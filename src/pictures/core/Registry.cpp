@@ -1,50 +1,69 @@
-#include "KindReader.h"
+// The kinds this build reads, each by its reader. Built into the library that links every
+// kind's own (core/CMakeLists.txt): QUILLMARROW_READS_<KIND> says which are there.
+#include "Decoder.h"
+#include "Kinds.h"
+#include "LegacyDecoder.h"
+#include "LegacyReader.h"
 
 namespace pictures {
 
 namespace {
 
-const PictureReader* Listed(PictureKind kind) {
+template <const LegacyReader& Table> const KindReader& Legacy() {
+    static const LegacyKind kind(Table);
+    return kind;
+}
+
+} // namespace
+
+const KindReader* ReaderFor(PictureKind kind) {
     switch (kind) {
     case PictureKind::Bmp:
-        return &BmpReader;
+        return &Legacy<BmpReader>();
     case PictureKind::Jpeg:
-        return &JpegReader;
+        return &JpegKind();
     case PictureKind::Gif:
-        return &GifReader;
+        return &Legacy<GifReader>();
     case PictureKind::Icon:
-        return &IconReader;
+        return &Legacy<IconReader>();
     case PictureKind::Png:
-        return &PngReader;
+        return &Legacy<PngReader>();
     case PictureKind::WebP:
-        return &WebpReader;
+        return &Legacy<WebpReader>();
     case PictureKind::Tiff:
-        return &TiffReader;
+        return &Legacy<TiffReader>();
     case PictureKind::Heif:
     case PictureKind::Avif:
-        return &HeifReader;
+#if defined(QUILLMARROW_READS_HEIF)
+        return &Legacy<HeifReader>();
+#else
+        return nullptr;
+#endif
     case PictureKind::JpegXl:
-        return &JxlReader;
+#if defined(QUILLMARROW_READS_JXL)
+        return &Legacy<JxlReader>();
+#else
+        return nullptr;
+#endif
     case PictureKind::Unknown:
         break;
     }
     return nullptr;
 }
 
-} // namespace
-
-const PictureReader* ReaderFor(PictureKind kind) {
-    const PictureReader* reader = Listed(kind);
-    return reader != nullptr && reader->ReadHeader != nullptr ? reader : nullptr;
+bool LeftOutOfThisBuild(PictureKind kind) {
+    return kind != PictureKind::Unknown && ReaderFor(kind) == nullptr;
 }
 
-std::string DamagedMessage(PictureKind kind, const std::string& reason) {
-    return std::string("The ") + PictureKindName(kind) + " file is damaged: " + reason + ".";
-}
-
-std::string EndsEarlyMessage(PictureKind kind) {
-    return std::string("The ") + PictureKindName(kind)
-        + " file is incomplete or damaged: its data ends early.";
+const LegacyReader* LegacyReaderFor(PictureKind kind) {
+    switch (kind) {
+    case PictureKind::Jpeg:
+        return &JpegReader;
+    case PictureKind::Png:
+        return &PngReader;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace pictures

@@ -2,7 +2,7 @@
 // frame's own extent on a side the screen gives as 0). Pixels outside the frame, transparent
 // ones and indexes with no colour take the background. A first frame whose data ends early is
 // refused; the frames after it are never read, so damage there does not matter.
-#include "KindReader.h"
+#include "LegacyReader.h"
 
 #include <gif_lib.h>
 
@@ -207,6 +207,6 @@ bool DecodeGif(const unsigned char* data, std::size_t size, const PictureHeader&
 
 } // namespace
 
-const PictureReader GifReader { ReadGif, DecodeGif, nullptr, nullptr, nullptr };
+const LegacyReader GifReader { ReadGif, DecodeGif, nullptr, nullptr, nullptr };
 
 } // namespace pictures

@@ -11,7 +11,7 @@
 #include "HeifDecoderPlugins.h"
 #include "HeifGridCoverage.h"
 #include "HeifRows.h"
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "pictures/Limits.h"
 
 #include <libheif/heif.h>
@@ -190,6 +190,6 @@ bool DecodeHeif(const unsigned char* data, std::size_t size, const PictureHeader
 
 } // namespace
 
-const PictureReader HeifReader { ReadHeif, DecodeHeif, nullptr, nullptr, nullptr };
+const LegacyReader HeifReader { ReadHeif, DecodeHeif, nullptr, nullptr, nullptr };
 
 } // namespace pictures

@@ -7,7 +7,7 @@
 #include "ByteOrder.h"
 #include "DibHeader.h"
 #include "DibPixels.h"
-#include "KindReader.h"
+#include "LegacyReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -170,8 +170,8 @@ std::string PngImageMessage(const std::string& png) {
 
 // The PNG reader and the header it reads; null with message when there is no reader in this
 // build or the header cannot be read.
-const PictureReader* ReadPngImage(const IconImage& image, PictureHeader& png, std::string& message) {
-    const PictureReader* reader = ReaderFor(PictureKind::Png);
+const LegacyReader* ReadPngImage(const IconImage& image, PictureHeader& png, std::string& message) {
+    const LegacyReader* reader = LegacyReaderFor(PictureKind::Png);
     if (reader == nullptr) {
         message = IconMessage({ DibProblem::Unsupported, "a PNG image" });
         return nullptr;
@@ -187,7 +187,7 @@ const PictureReader* ReadPngImage(const IconImage& image, PictureHeader& png, st
 
 bool DecodePngImage(const IconImage& image, Color background, Surface& surface, std::string& message) {
     PictureHeader png;
-    const PictureReader* reader = ReadPngImage(image, png, message);
+    const LegacyReader* reader = ReadPngImage(image, png, message);
     if (reader == nullptr)
         return false;
     std::string inner;
@@ -231,6 +231,6 @@ bool DecodeIcon(const unsigned char* data, std::size_t size, const PictureHeader
 
 } // namespace
 
-const PictureReader IconReader { ReadIcon, DecodeIcon, nullptr, nullptr, nullptr };
+const LegacyReader IconReader { ReadIcon, DecodeIcon, nullptr, nullptr, nullptr };
 
 } // namespace pictures

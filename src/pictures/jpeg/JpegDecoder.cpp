@@ -1,7 +1,7 @@
 #include "JpegDecoder.h"
 
-#include "BackgroundPrefault.h"
 #include "CmykConversion.h"
+#include "ExifOrientation.h"
 #include "JpegCompleteness.h"
 #include "JpegErrors.h"
 #include "pictures/Source.h"
@@ -39,6 +39,12 @@ void StoreRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
         out[i] = in[i] & 0x00FFFFFFu;
 }
 
+// The fourth byte of each pixel libjpeg gave in place, which it set to 0xFF, cleared.
+void ClearFillers(std::uint32_t* row, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        row[i] &= 0x00FFFFFFu;
+}
+
 // A row as libjpeg gives CMYK (C, M, Y, K bytes per pixel) as the surface's colours; in may be
 // out itself, since each pixel is read before its word is written.
 void StoreCmykRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
@@ -63,7 +69,7 @@ void FinishStores() {
 // memory source does, with a warning that the error manager takes for an early end.
 struct StreamSource {
     jpeg_source_mgr Base {};
-    PictureStream* Stream = nullptr;
+    Source* Stream = nullptr;
     JpegCompletenessWalk Walk;
     bool ReadFailed = false;
     JOCTET Buffer[1 << 16] {};
@@ -108,25 +114,19 @@ std::string JpegDamageMessage(const std::string& reason) {
 struct JpegDecoder::State {
     jpeg_decompress_struct Info {};
     JpegErrorManager Errors {};
-    const unsigned char* Data = nullptr;
-    std::size_t Size = 0;
-    std::unique_ptr<StreamSource> Source; // when reading from a stream
+    std::unique_ptr<StreamSource> Input; // when reading from a source in order
+    std::vector<std::uint32_t> Band; // far rows on their way
     bool Created = false;
     bool HeaderRead = false;
     bool RowsFailed = false;
+    bool KeepExif = false;
     std::string Message;
 };
 
-JpegDecoder::JpegDecoder(const unsigned char* data, std::size_t size)
+JpegDecoder::JpegDecoder(Source& stream)
     : state_(std::make_unique<State>()) {
-    state_->Data = data;
-    state_->Size = size;
-}
-
-JpegDecoder::JpegDecoder(PictureStream& stream)
-    : state_(std::make_unique<State>()) {
-    state_->Source = std::make_unique<StreamSource>();
-    StreamSource& source = *state_->Source;
+    state_->Input = std::make_unique<StreamSource>();
+    StreamSource& source = *state_->Input;
     source.Base.init_source = InitSource;
     source.Base.fill_input_buffer = FillInputBuffer;
     source.Base.skip_input_data = SkipInputData;
@@ -143,6 +143,10 @@ JpegDecoder::~JpegDecoder() {
         jpeg_destroy_decompress(&state_->Info);
 }
 
+void JpegDecoder::KeepExifBlocks() {
+    state_->KeepExif = true;
+}
+
 bool JpegDecoder::ReadHeader() {
     State& s = *state_;
     UseJpegErrorManager(s.Info, s.Errors);
@@ -152,13 +156,20 @@ bool JpegDecoder::ReadHeader() {
     }
     jpeg_create_decompress(&s.Info);
     s.Created = true;
-    if (s.Source)
-        s.Info.src = &s.Source->Base;
-    else
-        jpeg_mem_src(&s.Info, s.Data, static_cast<unsigned long>(s.Size));
+    s.Info.src = &s.Input->Base;
+    if (s.KeepExif)
+        jpeg_save_markers(&s.Info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&s.Info, TRUE);
     s.HeaderRead = true;
     return true;
+}
+
+int JpegDecoder::ExifOrientation() const {
+    for (jpeg_saved_marker_ptr marker = state_->Info.marker_list; marker != nullptr; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
+            && std::memcmp(marker->data, "Exif\0\0", 6) == 0)
+            return ExifTiffOrientation(marker->data + 6, marker->data_length - 6);
+    return 1;
 }
 
 int JpegDecoder::Width() const {
@@ -204,65 +215,6 @@ std::uint64_t JpegDecoder::WholePictureBytes() const {
     return bytes;
 }
 
-bool JpegDecoder::Decode(Surface& surface) {
-    State& s = *state_;
-    if (!Handles()) {
-        s.Message = "this kind of JPEG is not decoded here";
-        return false;
-    }
-    // Every row is decoded into, or the surface is emptied: nothing is filled first.
-    surface.ResizeUnfilled(Width(), Height());
-    bool decoded = false;
-    {
-        // The fresh pages are made ready beside the decoding; the helper is done before the
-        // surface can be let go.
-        const platform::BackgroundPrefault prefault(surface.Bits(),
-            static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) * sizeof(std::uint32_t));
-        decoded = DecodeRows(surface.Bits());
-    }
-    if (!decoded)
-        surface.Resize(0, 0);
-    return decoded;
-}
-
-bool JpegDecoder::DecodeRows(std::uint32_t* pixels) {
-    State& s = *state_;
-    ChooseOutput();
-    const bool cmyk = IsCmyk();
-    const std::size_t width = static_cast<std::size_t>(Width());
-    // libjpeg writes a few rows at a time into a band that stays in the cache, as when it
-    // decodes for nothing but a display; from there they are stored once into the surface.
-    constexpr int Batch = 8;
-    std::vector<std::uint32_t> band(width * Batch);
-    JSAMPROW rows[Batch];
-    for (int i = 0; i < Batch; ++i)
-        rows[i] = reinterpret_cast<JSAMPROW>(band.data() + static_cast<std::size_t>(i) * width);
-    if (setjmp(s.Errors.Jump) != 0) {
-        s.Message = s.Errors.Text;
-        return false;
-    }
-    jpeg_start_decompress(&s.Info);
-    while (s.Info.output_scanline < s.Info.output_height && !s.Errors.EndedEarly) {
-        const std::size_t first = s.Info.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(Batch, s.Info.output_height - s.Info.output_scanline);
-        const JDIMENSION got = jpeg_read_scanlines(&s.Info, rows, count);
-        for (JDIMENSION i = 0; i < got; ++i) {
-            if (cmyk)
-                StoreCmykRow(band.data() + i * width, pixels + (first + i) * width, width);
-            else
-                StoreRow(band.data() + i * width, pixels + (first + i) * width, width);
-        }
-    }
-    FinishStores();
-    if (!s.Errors.EndedEarly)
-        jpeg_finish_decompress(&s.Info);
-    if (s.Errors.EndedEarly) {
-        s.Message = s.Errors.Text;
-        return false;
-    }
-    return true;
-}
-
 bool JpegDecoder::StartRows() {
     State& s = *state_;
     if (!Handles()) {
@@ -289,31 +241,45 @@ int JpegDecoder::ReadRows(std::uint32_t* const* rows, int count) {
     State& s = *state_;
     if (s.RowsFailed)
         return -1;
+    const bool cmyk = IsCmyk();
+    const std::size_t width = static_cast<std::size_t>(Width());
+    constexpr int Batch = 16;
+    // Far rows: libjpeg writes a few rows at a time into a band that stays in the cache, as
+    // when it decodes for nothing but a display; from there they are stored once.
+    if (far_ && s.Band.empty())
+        s.Band.resize(width * Batch);
     if (setjmp(s.Errors.Jump) != 0) {
         s.Message = s.Errors.Text;
         s.RowsFailed = true;
         return -1;
     }
     int done = 0;
-    const bool cmyk = IsCmyk();
-    const std::size_t width = static_cast<std::size_t>(Width());
     while (done < count && s.Info.output_scanline < s.Info.output_height) {
-        constexpr int Batch = 16;
         JSAMPROW out[Batch];
         const int batch = std::min(count - done, Batch);
         for (int i = 0; i < batch; ++i)
-            out[i] = reinterpret_cast<JSAMPROW>(rows[done + i]);
+            out[i] = reinterpret_cast<JSAMPROW>(
+                far_ ? s.Band.data() + static_cast<std::size_t>(i) * width : rows[done + i]);
         const int got = static_cast<int>(jpeg_read_scanlines(&s.Info, out, static_cast<JDIMENSION>(batch)));
-        if (cmyk)
-            for (int i = 0; i < got; ++i)
-                StoreCmykRow(rows[done + i], rows[done + i], width);
+        for (int i = 0; i < got; ++i) {
+            auto* in = reinterpret_cast<const std::uint32_t*>(out[i]);
+            if (cmyk)
+                StoreCmykRow(in, rows[done + i], width);
+            else if (far_)
+                StoreRow(in, rows[done + i], width);
+            else
+                ClearFillers(rows[done + i], width);
+        }
         done += got;
         if (s.Errors.EndedEarly) {
             s.Message = s.Errors.Text;
             s.RowsFailed = true;
+            FinishStores();
             return -1;
         }
     }
+    if (far_)
+        FinishStores();
     return done;
 }
 
@@ -334,13 +300,23 @@ bool JpegDecoder::FinishRows() {
         s.RowsFailed = true;
         return false;
     }
-    return !s.Source || StreamComplete();
+    return StreamComplete();
 }
 
 bool JpegDecoder::StreamComplete() {
     State& s = *state_;
-    StreamSource& source = *s.Source;
     // libjpeg stops at the end-of-image marker; the walk may need what follows to decide.
+    if (StreamIsComplete())
+        return true;
+    s.Message = "its data ends early";
+    s.Errors.EndedEarly = true;
+    s.RowsFailed = true;
+    return false;
+}
+
+bool JpegDecoder::StreamIsComplete() {
+    StreamSource& source = *state_->Input;
+    // The bytes libjpeg has not taken yet were fed to the walk when they were read.
     while (!source.Walk.Decided()) {
         const std::ptrdiff_t got = source.Stream->Read(source.Buffer, sizeof source.Buffer);
         if (got <= 0) {
@@ -349,12 +325,7 @@ bool JpegDecoder::StreamComplete() {
         }
         source.Walk.Feed(source.Buffer, static_cast<std::size_t>(got));
     }
-    if (source.Walk.Complete() && !source.ReadFailed)
-        return true;
-    s.Message = "its data ends early";
-    s.Errors.EndedEarly = true;
-    s.RowsFailed = true;
-    return false;
+    return source.Walk.Complete() && !source.ReadFailed;
 }
 
 const std::string& JpegDecoder::Message() const {

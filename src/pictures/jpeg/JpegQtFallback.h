@@ -1,30 +1,40 @@
-// Decoding with Qt's image readers, for what is read through Qt: JPEG files in colour spaces
-// libjpeg is not asked to convert here. Internal to the picture code.
+// JPEG files that libjpeg cannot read here (a header it refuses, a colour space it is not asked
+// to convert), decoded by Qt's JPEG reader, which gives its own verdict. Internal to the JPEG
+// reader.
 #pragma once
 
 #include "PlatformNames.h"
-#include "Surface.h"
-#include "pictures/Kind.h"
 
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pictures {
 
-// Decodes data as kind with Qt's reader for it into surface, blending transparency over
-// background, at the size Qt gives it (for an icon, its largest image, the first of equal
-// ones; for a GIF, its first frame on its whole canvas). False with message on failure.
-bool DecodeWithQt(const unsigned char* data, std::size_t size, PictureKind kind, Color background,
-    Surface& surface, std::string& message);
+class JpegQtFallback {
+public:
+    // The file's bytes, held by the caller for the fallback's life.
+    JpegQtFallback(const unsigned char* data, std::size_t size)
+        : data_(data)
+        , size_(size) { }
 
-// The size Qt's reader reports for data as kind (for an icon, its largest image); invalid
-// when it cannot tell.
-QSize QtPictureSize(const unsigned char* data, std::size_t size, PictureKind kind);
+    // The orientation of the file's EXIF block (JpegExifOrientation).
+    int ExifOrientation() const;
+    // The size Qt's reader reports; invalid when it cannot tell.
+    QSize Size() const;
+    // Decodes the picture; false with message ("The JPEG file is damaged: <Qt's reason>.").
+    bool Decode(std::string& message);
+    // After Decode(): row y of the picture as 0x00BBGGRR, transparency blended over
+    // background, into out (Size().width() pixels).
+    void CopyRow(int y, std::uint32_t* out, Color background) const;
+    QSize DecodedSize() const { return image_.size(); }
 
-// Copies image into surface (resized to the image's size), every pixel, blending
-// transparency over background, one row at a time: no whole-picture conversion.
-void CopyImageIntoSurface(const QImage& image, Surface& surface, Color background);
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+    QImage image_;
+};
 
 } // namespace pictures

@@ -1,109 +1,229 @@
-// JPEG files: colour, grey and CMYK pictures decoded by libjpeg straight into the surface (or a
-// band of rows at a time from a stream); headers libjpeg cannot read, and colour spaces it is
-// not asked to convert, through Qt's reader. Turned upright by their EXIF orientation after
-// decoding.
+// JPEG files: colour, grey and CMYK pictures decoded by libjpeg as they are read in order,
+// rows handed on as they come; headers libjpeg cannot read, and colour spaces it is not asked
+// to convert, through Qt's reader (JpegQtFallback.h), from the file held whole. Turned upright
+// by their EXIF orientation after decoding.
+//
+// The verdict on a damaged file is the marker structure's first: a file that does not reach
+// its end-of-image marker ends early, whatever else libjpeg met on the way; a failure is
+// therefore followed by reading the file on to its end.
+#include "Decoder.h"
 #include "ExifOrientation.h"
 #include "JpegCompleteness.h"
 #include "JpegDecoder.h"
 #include "JpegQtFallback.h"
-#include "KindReader.h"
+#include "Kinds.h"
+#include "LegacyReader.h"
+#include "Messages.h"
 #include "pictures/Source.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace pictures {
 
 namespace {
 
-bool ReadJpeg(const unsigned char* data, std::size_t size, PictureHeader& header, std::string&) {
-    header.Kind = PictureKind::Jpeg;
-    JpegDecoder decoder(data, size);
-    if (!decoder.ReadHeader()) {
-        // Headers libjpeg cannot read go to Qt's reader, which gives its own verdict.
-        const QSize claimed = QtPictureSize(data, size, PictureKind::Jpeg);
-        header.Width = claimed.isValid() ? claimed.width() : 0;
-        header.Height = claimed.isValid() ? claimed.height() : 0;
-        header.DecoderBytes
-            = 4 * static_cast<std::uint64_t>(header.Width) * static_cast<std::uint64_t>(header.Height);
-        header.Orientation = JpegExifOrientation(data, size);
+class JpegPictureDecoder final : public Decoder {
+public:
+    JpegPictureDecoder(Source& source, Color background)
+        : source_(source)
+        , background_(background)
+        , jpeg_(source) { }
+
+    bool ReadHeader(PictureHeader& header) override {
+        // The orientation comes from the head, or where the head does not reach the first frame,
+        // from the EXIF blocks libjpeg passes on its way there.
+        bool decided = false;
+        const int headOrientation = JpegExifOrientation(source_.Head(), source_.HeadSize(), &decided);
+        decided = decided || source_.HeadSize() == source_.Size();
+        if (!decided)
+            jpeg_.KeepExifBlocks();
+        if (!jpeg_.ReadHeader()) {
+            // Headers libjpeg cannot read go to Qt's reader, which gives its own verdict.
+            if (!StartFallback())
+                return false;
+            const QSize size = fallback_->Size();
+            header.Width = size.isValid() ? size.width() : 0;
+            header.Height = size.isValid() ? size.height() : 0;
+            header.Orientation = fallback_->ExifOrientation();
+            if (header.Width <= 0 || header.Height <= 0) {
+                if (!fallback_->Decode(message_))
+                    return false;
+                header.Width = fallback_->DecodedSize().width();
+                header.Height = fallback_->DecodedSize().height();
+                decodedByQt_ = true;
+            }
+            header.DecoderBytes
+                = 4 * static_cast<std::uint64_t>(header.Width) * static_cast<std::uint64_t>(header.Height);
+            header_ = header;
+            return true;
+        }
+        header.Width = jpeg_.Width();
+        header.Height = jpeg_.Height();
+        header.Orientation = decided ? headOrientation : jpeg_.ExifOrientation();
+        header.DecoderBytes = jpeg_.WholePictureBytes();
+        if (!jpeg_.Handles()) // Qt's image beside the surface
+            header.DecoderBytes
+                += 4 * static_cast<std::uint64_t>(header.Width) * static_cast<std::uint64_t>(header.Height);
+        header.Streams = jpeg_.Handles();
+        header_ = header;
         return true;
     }
-    header.Width = decoder.Width();
-    header.Height = decoder.Height();
-    header.Orientation = JpegExifOrientation(data, size);
-    header.DecoderBytes = decoder.WholePictureBytes();
-    if (!decoder.Handles()) // Qt's image beside the surface
-        header.DecoderBytes
-            += 4 * static_cast<std::uint64_t>(header.Width) * static_cast<std::uint64_t>(header.Height);
-    header.Streams = decoder.Handles() && header.Orientation == 1;
-    return true;
+
+    void GatherInto(Surface&) override { jpeg_.StoreRowsPastTheCache(true); }
+
+    int ReadRows(std::uint32_t* const* rows, int count) override {
+        if (failed_)
+            return -1;
+        if (!started_ && !Start())
+            return Fail();
+        if (fallback_) {
+            const int n = std::min(count, header_.Height - next_);
+            for (int i = 0; i < n; ++i)
+                fallback_->CopyRow(next_ + i, rows[i], background_);
+            next_ += n;
+            return n;
+        }
+        const int got = jpeg_.ReadRows(rows, count);
+        if (got < 0)
+            return Fail();
+        next_ += got;
+        return got;
+    }
+
+    int RowsRead() const override { return next_; }
+
+    bool Finish() override {
+        if (failed_)
+            return false;
+        if (fallback_ || jpeg_.FinishRows())
+            return true;
+        Fail();
+        return false;
+    }
+
+    const std::string& Message() const override { return message_; }
+
+private:
+    // The file held whole, its completeness judged, for Qt's reader; false with message when it
+    // ends early.
+    bool StartFallback() {
+        const unsigned char* data = source_.Bytes();
+        std::size_t size = static_cast<std::size_t>(source_.Size());
+        if (data == nullptr) {
+            if (!source_.ReadWhole(whole_)) {
+                message_ = source_.Message();
+                return false;
+            }
+            data = whole_.data();
+            size = whole_.size();
+        }
+        if (!JpegIsComplete(data, size)) {
+            message_ = EndsEarlyMessage(PictureKind::Jpeg);
+            return false;
+        }
+        fallback_.emplace(data, size);
+        return true;
+    }
+
+    bool Start() {
+        started_ = true;
+        if (!fallback_ && jpeg_.Handles())
+            // A picture in several scans is decoded whole here, before the first row.
+            return jpeg_.StartRows();
+        if (!fallback_ && !StartFallback())
+            return false;
+        if (!decodedByQt_ && !fallback_->Decode(message_))
+            return false;
+        const QSize decoded = fallback_->DecodedSize();
+        if (decoded.width() != header_.Width || decoded.height() != header_.Height) {
+            message_ = DamagedMessage(
+                PictureKind::Jpeg, "its picture does not decode at the size its header gives");
+            return false;
+        }
+        return true;
+    }
+
+    // A failure's message: the structure's verdict first, then libjpeg's.
+    int Fail() {
+        if (!failed_) {
+            failed_ = true;
+            if (!fallback_ && message_.empty())
+                message_ = jpeg_.StreamIsComplete() ? JpegDamageMessage(jpeg_.Message())
+                                                    : EndsEarlyMessage(PictureKind::Jpeg);
+        }
+        return -1;
+    }
+
+    Source& source_;
+    const Color background_;
+    JpegDecoder jpeg_;
+    PictureHeader header_;
+    std::vector<unsigned char> whole_; // a file's bytes, for Qt's reader
+    std::optional<JpegQtFallback> fallback_;
+    bool decodedByQt_ = false;
+    bool started_ = false;
+    bool failed_ = false;
+    int next_ = 0;
+    std::string message_;
+};
+
+class JpegKindReader final : public KindReader {
+public:
+    KindAbilities Abilities() const override { return { true, false, false }; }
+    std::unique_ptr<Decoder> Open(Source& source, Color background) const override {
+        return std::make_unique<JpegPictureDecoder>(source, background);
+    }
+};
+
+// The table of routes a bitmap that wraps a JPEG picture still reads it by, through the
+// decoder above over the bytes in memory.
+bool ReadJpeg(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
+    Source source = Source::FromMemory(data, size);
+    JpegPictureDecoder decoder(source, White);
+    header.Kind = PictureKind::Jpeg;
+    if (decoder.ReadHeader(header))
+        return true;
+    message = decoder.Message();
+    return false;
 }
 
 bool DecodeJpeg(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
     Surface& surface, std::string& message) {
-    if (!JpegIsComplete(data, size)) {
-        message = "The JPEG file is incomplete or damaged: its data ends early.";
+    Source source = Source::FromMemory(data, size);
+    JpegPictureDecoder decoder(source, background);
+    PictureHeader header;
+    header.Kind = PictureKind::Jpeg;
+    if (!decoder.ReadHeader(header)) {
+        message = decoder.Message();
         return false;
     }
-    JpegDecoder decoder(data, size);
-    if (!decoder.ReadHeader() || !decoder.Handles())
-        return DecodeWithQt(data, size, PictureKind::Jpeg, background, surface, message);
-    if (!decoder.Decode(surface)) {
-        message = JpegDamageMessage(decoder.Message());
+    surface.ResizeUnfilled(header.Width, header.Height);
+    decoder.GatherInto(surface);
+    for (int y = 0; y < header.Height; ++y) {
+        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * header.Width;
+        if (decoder.ReadRows(&row, 1) != 1) {
+            message = decoder.Message();
+            surface.Resize(0, 0);
+            return false;
+        }
+    }
+    if (!decoder.Finish()) {
+        message = decoder.Message();
+        surface.Resize(0, 0);
         return false;
     }
     return true;
 }
 
-class JpegBands final : public BandReader {
-public:
-    explicit JpegBands(PictureStream& stream)
-        : decoder_(stream) { }
-
-    bool Start() { return decoder_.ReadHeader() && decoder_.Handles() && decoder_.StartRows(); }
-
-    int Width() const override { return decoder_.Width(); }
-    int Height() const override { return decoder_.Height(); }
-    int RowsRead() const override { return decoder_.RowsRead(); }
-    int ReadRows(std::uint32_t* const* rows, int count) override {
-        const int read = decoder_.ReadRows(rows, count);
-        if (read < 0)
-            Failed();
-        return read;
-    }
-    bool Finish() override {
-        if (decoder_.FinishRows())
-            return true;
-        Failed();
-        return false;
-    }
-    const std::string& Message() const override { return message_; }
-
-private:
-    void Failed() {
-        if (message_.empty())
-            message_ = decoder_.EndedEarly() ? "The JPEG file is incomplete or damaged: its data ends early."
-                                             : JpegDamageMessage(decoder_.Message());
-    }
-
-    JpegDecoder decoder_;
-    std::string message_;
-};
-
-std::unique_ptr<BandReader> StartJpegBands(PictureStream& stream, const PictureHeader& header, Color) {
-    // The orientation is read from the head; it must be known to be upright, as it is when the
-    // head reaches the first frame (or is the whole file).
-    bool decided = false;
-    const int orientation = JpegExifOrientation(stream.Head(), stream.HeadSize(), &decided);
-    if (!header.Streams || orientation != 1 || (!decided && stream.HeadSize() < stream.Size()))
-        return nullptr;
-    auto bands = std::make_unique<JpegBands>(stream);
-    // A picture in several scans is decoded whole here, before the first row.
-    if (!bands->Start())
-        return nullptr;
-    return bands;
-}
-
 } // namespace
 
-const PictureReader JpegReader { ReadJpeg, DecodeJpeg, StartJpegBands, nullptr, nullptr };
+const KindReader& JpegKind() {
+    static const JpegKindReader kind;
+    return kind;
+}
+
+const LegacyReader JpegReader { ReadJpeg, DecodeJpeg, nullptr, nullptr, nullptr };
 
 } // namespace pictures

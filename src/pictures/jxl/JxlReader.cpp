@@ -8,7 +8,7 @@
 //
 // The file is read as a whole picture only: libjxl's row callback gathers the whole frame
 // first, and hands out rows out of order on several threads.
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "RgbaPixels.h"
 #include "SilencedJxlPrinting.h"
 
@@ -186,6 +186,6 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, const PictureHeader&
 
 } // namespace
 
-const PictureReader JxlReader { ReadJxl, DecodeJxl, nullptr, nullptr, nullptr };
+const LegacyReader JxlReader { ReadJxl, DecodeJxl, nullptr, nullptr, nullptr };
 
 } // namespace pictures

@@ -1,7 +1,7 @@
 #include "PngDecoder.h"
 
 #include "BackgroundPrefault.h"
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "PixelConversion.h"
 #include "pictures/Limits.h"
 #include "pictures/Source.h"
@@ -29,7 +29,7 @@ struct PngDecoder::State {
     const unsigned char* Data = nullptr;
     std::size_t Size = 0;
     std::size_t Position = 0;
-    PictureStream* Stream = nullptr;
+    Source* Stream = nullptr;
     std::vector<unsigned char> Buffer;
     std::size_t BufferAt = 0;
     std::size_t BufferEnd = 0;
@@ -132,7 +132,7 @@ PngDecoder::PngDecoder(const unsigned char* data, std::size_t size)
     state_->Size = size;
 }
 
-PngDecoder::PngDecoder(PictureStream& stream)
+PngDecoder::PngDecoder(Source& stream)
     : state_(std::make_unique<State>()) {
     state_->Stream = &stream;
     state_->Buffer.resize(StreamBufferBytes);

@@ -22,7 +22,7 @@
 
 namespace pictures {
 
-class PictureStream;
+class Source;
 
 // Whether fileBytes are too few to hold storedBytes of rows (each with its filter byte) even at
 // deflate's best, so that the data must end early.
@@ -33,7 +33,7 @@ public:
     // data must stay valid and unchanged for the decoder's life.
     PngDecoder(const unsigned char* data, std::size_t size);
     // The file read in order from stream (from its start), which must outlive the decoder.
-    explicit PngDecoder(PictureStream& stream);
+    explicit PngDecoder(Source& stream);
     ~PngDecoder();
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;

@@ -58,7 +58,7 @@ struct PlainPng {
 // A file's bytes in order, through a buffer.
 class Input {
 public:
-    Input(PictureStream& stream, std::size_t bufferBytes)
+    Input(Source& stream, std::size_t bufferBytes)
         : stream_(stream)
         , buffer_(bufferBytes) { }
 
@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    PictureStream& stream_;
+    Source& stream_;
     std::vector<unsigned char> buffer_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;
@@ -186,7 +186,7 @@ bool ReadToImageData(Input& in, PlainPng& png, std::uint32_t& imageDataLength) {
 
 // The header of a file the pipeline takes, as far as its head shows; empty for another.
 std::optional<PlainPng> PlainHeader(const unsigned char* head, std::size_t size) {
-    PictureStream bytes = PictureStream::FromMemory(head, size);
+    Source bytes = Source::FromMemory(head, size);
     Input in(bytes, 4096);
     PlainPng png;
     std::uint32_t length = 0;
@@ -197,7 +197,7 @@ std::optional<PlainPng> PlainHeader(const unsigned char* head, std::size_t size)
 
 class PngPipeline final : public BandReader {
 public:
-    PngPipeline(PictureStream& stream, Color background, StartLibpngBands startLibpng, const PlainPng& png)
+    PngPipeline(Source& stream, Color background, StartLibpngBands startLibpng, const PlainPng& png)
         : stream_(stream)
         , background_(background)
         , startLibpng_(std::move(startLibpng))
@@ -475,7 +475,7 @@ private:
         }
     }
 
-    PictureStream& stream_;
+    Source& stream_;
     const Color background_;
     const StartLibpngBands startLibpng_;
     const PlainPng png_;
@@ -510,8 +510,7 @@ std::uint64_t PngPipelineBytes(int width) {
     return ring + 2 * stride + InputBytes + InflateBytes + 4 * static_cast<std::uint64_t>(width);
 }
 
-std::unique_ptr<BandReader> StartPngPipeline(
-    PictureStream& stream, Color background, StartLibpngBands startLibpng) {
+std::unique_ptr<BandReader> StartPngPipeline(Source& stream, Color background, StartLibpngBands startLibpng) {
     const std::optional<PlainPng> png = PlainHeader(stream.Head(), stream.HeadSize());
     // A file too short for its rows is left to the loader, which refuses it before decoding.
     if (!png || PngRowsCannotFit(png->StoredBytes(), stream.Size()))

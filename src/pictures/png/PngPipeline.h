@@ -12,8 +12,8 @@
 #pragma once
 
 #include "Color.h"
+#include "LegacyBands.h"
 #include "PlatformNames.h"
-#include "pictures/Bands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@
 
 namespace pictures {
 
-class PictureStream;
+class Source;
 
 // The most bytes the pipeline holds for a picture of that width, beyond libpng's own.
 std::uint64_t PngPipelineBytes(int width);
@@ -33,7 +33,6 @@ using StartLibpngBands = std::function<std::unique_ptr<BandReader>()>;
 
 // The pipeline over stream (nothing read from it yet), which must outlive it. Null when the
 // head shows a file the pipeline does not take or its thread cannot start.
-std::unique_ptr<BandReader> StartPngPipeline(
-    PictureStream& stream, Color background, StartLibpngBands startLibpng);
+std::unique_ptr<BandReader> StartPngPipeline(Source& stream, Color background, StartLibpngBands startLibpng);
 
 } // namespace pictures

@@ -1,7 +1,7 @@
 // PNG files: decoded by libpng straight into the surface (or a band of rows at a time from a
 // stream, when not interlaced, plain ones through the inflating pipeline), then turned upright
 // by the EXIF orientation of an eXIf chunk.
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "PngDecoder.h"
 #include "PngExifOrientation.h"
 #include "PngPipeline.h"
@@ -40,11 +40,11 @@ bool DecodePng(const unsigned char* data, std::size_t size, const PictureHeader&
 
 class PngBands final : public BandReader {
 public:
-    explicit PngBands(PictureStream& stream)
+    explicit PngBands(Source& stream)
         : decoder_(stream) { }
 
     // A file too short for its rows is left to the loader, which refuses it before decoding.
-    bool Start(PictureStream& stream, Color background) {
+    bool Start(Source& stream, Color background) {
         return decoder_.ReadHeader() && !decoder_.Interlaced() && !decoder_.TooShortFor(stream.Size())
             && decoder_.StartRows(background);
     }
@@ -60,8 +60,7 @@ private:
     PngDecoder decoder_;
 };
 
-std::unique_ptr<BandReader> StartPngBands(
-    PictureStream& stream, const PictureHeader& header, Color background) {
+std::unique_ptr<BandReader> StartPngBands(Source& stream, const PictureHeader& header, Color background) {
     if (!header.Streams)
         return nullptr;
     // Plain files are inflated on a thread of their own; libpng reads them again, if need be.
@@ -80,6 +79,6 @@ std::unique_ptr<BandReader> StartPngBands(
 
 } // namespace
 
-const PictureReader PngReader { ReadPng, DecodePng, StartPngBands, nullptr, nullptr };
+const LegacyReader PngReader { ReadPng, DecodePng, StartPngBands, nullptr, nullptr };
 
 } // namespace pictures

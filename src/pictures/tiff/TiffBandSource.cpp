@@ -1,6 +1,6 @@
 #include "TiffBandSource.h"
 
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "TiffRowConverter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "TiffFile.h"
 
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "pictures/Source.h"
 
 #include <algorithm>
@@ -151,7 +151,7 @@ std::unique_ptr<TiffFile> TiffFile::Open(const unsigned char* data, std::size_t 
     return file;
 }
 
-std::unique_ptr<TiffFile> TiffFile::Open(PictureStream& stream, std::string& message) {
+std::unique_ptr<TiffFile> TiffFile::Open(Source& stream, std::string& message) {
     std::unique_ptr<TiffFile> file(new TiffFile);
     file->stream_ = &stream;
     file->size_ = stream.Size();

@@ -15,7 +15,7 @@
 
 namespace pictures {
 
-class PictureStream;
+class Source;
 
 class TiffFile {
 public:
@@ -26,7 +26,7 @@ public:
     static std::unique_ptr<TiffFile> Open(const unsigned char* data, std::size_t size, std::string& message);
     // Through ReadAt, so that the stream's own position stays where it is. stream must
     // outlive the file.
-    static std::unique_ptr<TiffFile> Open(PictureStream& stream, std::string& message);
+    static std::unique_ptr<TiffFile> Open(Source& stream, std::string& message);
 
     // Another handle over the same bytes, for a thread of its own (libtiff's handles are not
     // shared between threads). Empty, with message, when libtiff cannot open it.
@@ -74,7 +74,7 @@ private:
 
     TIFF* tiff_ = nullptr;
     const unsigned char* data_ = nullptr; // the bytes in memory, or null for a stream
-    PictureStream* stream_ = nullptr;
+    Source* stream_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t offset_ = 0; // libtiff's reading position
     std::string error_;

@@ -1,6 +1,6 @@
 #include "TiffLayout.h"
 
-#include "KindReader.h"
+#include "LegacyReader.h"
 
 #include <algorithm>
 #include <climits>

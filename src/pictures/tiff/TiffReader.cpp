@@ -3,7 +3,7 @@
 // decoding.
 #include "BackgroundPrefault.h"
 
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "TiffDecoder.h"
 #include "TiffFile.h"
 #include "TiffLayout.h"
@@ -85,14 +85,14 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, const PictureHeader
 }
 
 // A read that failed is what the loader reports, rather than what libtiff made of it.
-bool ReportingReadFailure(const PictureStream& stream, bool ok, std::string& message) {
+bool ReportingReadFailure(const Source& stream, bool ok, std::string& message) {
     if (!ok && !stream.Ok())
         message = stream.Message();
     return ok;
 }
 
 // The directory may lie anywhere, often after the picture's data: it is read where it is.
-bool ReadTiffAt(PictureStream& stream, PictureHeader& header, std::string& message) {
+bool ReadTiffAt(Source& stream, PictureHeader& header, std::string& message) {
     const std::unique_ptr<TiffFile> file = TiffFile::Open(stream, message);
     TiffLayout layout;
     return ReportingReadFailure(stream, file && HeaderOf(*file, header, layout, message), message);
@@ -101,14 +101,14 @@ bool ReadTiffAt(PictureStream& stream, PictureHeader& header, std::string& messa
 // Each strip or tile is read from the file as libtiff comes to it, into a buffer of its own
 // that stays in the cache, instead of the whole file being copied into fresh memory first.
 bool DecodeTiffAt(
-    PictureStream& stream, const PictureHeader&, Color background, Surface& surface, std::string& message) {
+    Source& stream, const PictureHeader&, Color background, Surface& surface, std::string& message) {
     const std::unique_ptr<TiffFile> file = TiffFile::Open(stream, message);
     return ReportingReadFailure(stream, file && DecodeTiffFile(*file, background, surface, message), message);
 }
 
 class TiffBands final : public BandReader {
 public:
-    bool Start(PictureStream& stream, Color background) {
+    bool Start(Source& stream, Color background) {
         file_ = TiffFile::Open(stream, message_);
         PictureHeader header;
         if (!file_ || !HeaderOf(*file_, header, layout_, message_) || !header.Streams)
@@ -133,8 +133,7 @@ private:
     std::string message_;
 };
 
-std::unique_ptr<BandReader> StartTiffBands(
-    PictureStream& stream, const PictureHeader& header, Color background) {
+std::unique_ptr<BandReader> StartTiffBands(Source& stream, const PictureHeader& header, Color background) {
     if (!header.Streams || header.Orientation != 1)
         return nullptr;
     auto bands = std::make_unique<TiffBands>();
@@ -145,6 +144,6 @@ std::unique_ptr<BandReader> StartTiffBands(
 
 } // namespace
 
-const PictureReader TiffReader { ReadTiff, DecodeTiff, StartTiffBands, ReadTiffAt, DecodeTiffAt };
+const LegacyReader TiffReader { ReadTiff, DecodeTiff, StartTiffBands, ReadTiffAt, DecodeTiffAt };
 
 } // namespace pictures

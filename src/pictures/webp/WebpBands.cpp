@@ -1,6 +1,6 @@
 #include "WebpBands.h"
 
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "ReleasableRows.h"
 #include "RgbaPixels.h"
 #include "WebpChunks.h"
@@ -25,8 +25,7 @@ constexpr std::size_t LosslessChunkBytes = std::size_t { 1 } << 20;
 
 class WebpBands final : public BandReader {
 public:
-    WebpBands(
-        PictureStream& stream, const WebPBitstreamFeatures& features, std::uint64_t dataEnd, Color background)
+    WebpBands(Source& stream, const WebPBitstreamFeatures& features, std::uint64_t dataEnd, Color background)
         : stream_(stream)
         , width_(features.width)
         , height_(features.height)
@@ -141,7 +140,7 @@ private:
         return -1;
     }
 
-    PictureStream& stream_;
+    Source& stream_;
     const int width_;
     const int height_;
     const bool alpha_;
@@ -162,8 +161,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<BandReader> StartWebpBands(
-    PictureStream& stream, const PictureHeader& header, Color background) {
+std::unique_ptr<BandReader> StartWebpBands(Source& stream, const PictureHeader& header, Color background) {
     if (!header.Streams)
         return nullptr;
     WebPBitstreamFeatures features;
@@ -179,7 +177,7 @@ std::unique_ptr<BandReader> StartWebpBands(
         return stream.ReadAt(out, size, offset);
     };
     const std::optional<int> orientation
-        = WebpExifOrientation(*layout, stream.Size(), readAt, PictureStream::HeadBytes);
+        = WebpExifOrientation(*layout, stream.Size(), readAt, Source::HeadBytes);
     if (orientation != 1)
         return nullptr;
     auto bands = std::make_unique<WebpBands>(stream, features, layout->RiffEnd, background);

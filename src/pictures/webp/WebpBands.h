@@ -2,8 +2,8 @@
 // Internal to the picture code.
 #pragma once
 
+#include "LegacyBands.h"
 #include "PlatformNames.h"
-#include "pictures/Bands.h"
 #include "pictures/Header.h"
 
 #include <memory>
@@ -18,7 +18,6 @@ namespace pictures {
 // back as the rows are handed out, so a lossy picture holds a few bands of pixels. A lossless
 // one also holds libwebp's own copy of the whole picture (4 bytes a pixel) and the file's
 // bytes, which its decoder reads in place: the format lets a pixel repeat any pixel above.
-std::unique_ptr<BandReader> StartWebpBands(
-    PictureStream& stream, const PictureHeader& header, Color background);
+std::unique_ptr<BandReader> StartWebpBands(Source& stream, const PictureHeader& header, Color background);
 
 } // namespace pictures

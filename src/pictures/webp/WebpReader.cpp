@@ -3,7 +3,7 @@
 // stream, WebpBands.cpp); an animation gives its first frame on the canvas. Turned upright by
 // the EXIF chunk's orientation after decoding.
 #include "BackgroundPrefault.h"
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "RgbaPixels.h"
 #include "WebpBands.h"
 #include "WebpChunks.h"
@@ -211,6 +211,6 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, const PictureHeader
 
 } // namespace
 
-const PictureReader WebpReader { ReadWebp, DecodeWebp, StartWebpBands, nullptr, nullptr };
+const LegacyReader WebpReader { ReadWebp, DecodeWebp, StartWebpBands, nullptr, nullptr };
 
 } // namespace pictures

@@ -1,6 +1,6 @@
 #include "WebpStatus.h"
 
-#include "KindReader.h"
+#include "LegacyReader.h"
 #include "pictures/Limits.h"
 
 namespace pictures {

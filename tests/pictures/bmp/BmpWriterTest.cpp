@@ -1,3 +1,4 @@
+#include "pictures/BmpWriter.h"
 #include "TemporaryFile.h"
 #include "pictures/Load.h"
 

@@ -1,7 +1,7 @@
 // The parts every reader shares: recognising the kind, the limits and the memory check, the
 // JPEG completeness walk read in pieces, and the stream a band reader reads.
+#include "BandReading.h"
 #include "JpegCompleteness.h"
-#include "pictures/Bands.h"
 #include "pictures/Header.h"
 #include "pictures/Kind.h"
 #include "pictures/Load.h"
@@ -174,7 +174,7 @@ TEST(JpegCompleteness, PiecesGiveTheWholeFilesVerdict) {
 // Reads at any offset come from the head or the file alike.
 TEST(PictureStreamTest, ReadsAcrossTheHeadAsTheFileHoldsThem) {
     QTemporaryDir dir;
-    std::string content(pictures::PictureStream::HeadBytes + 5000, '\0');
+    std::string content(pictures::Source::HeadBytes + 5000, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 31 + i / 7);
     const QString path = dir.filePath("big");
@@ -183,12 +183,12 @@ TEST(PictureStreamTest, ReadsAcrossTheHeadAsTheFileHoldsThem) {
     file.write(content.data(), static_cast<qint64>(content.size()));
     file.close();
 
-    auto stream = pictures::PictureStream::OpenFile(path.toStdString());
+    auto stream = pictures::Source::OpenFile(path.toStdString());
     ASSERT_TRUE(stream.Ok()) << stream.Message();
-    EXPECT_EQ(stream.HeadSize(), pictures::PictureStream::HeadBytes);
+    EXPECT_EQ(stream.HeadSize(), pictures::Source::HeadBytes);
     EXPECT_EQ(stream.Size(), content.size());
     std::vector<unsigned char> buffer(3000);
-    const std::uint64_t across = pictures::PictureStream::HeadBytes - 1000;
+    const std::uint64_t across = pictures::Source::HeadBytes - 1000;
     ASSERT_EQ(stream.ReadAt(buffer.data(), buffer.size(), across), 3000);
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content.substr(across, 3000));
     EXPECT_EQ(stream.ReadAt(buffer.data(), buffer.size(), content.size() - 10), 10);
@@ -199,8 +199,8 @@ TEST(PictureStreamTest, ReadsAcrossTheHeadAsTheFileHoldsThem) {
         read.append(buffer.begin(), buffer.begin() + got);
     EXPECT_EQ(read, content);
 
-    EXPECT_FALSE(pictures::PictureStream::OpenFile(dir.filePath("missing").toStdString()).Ok());
-    EXPECT_EQ(pictures::PictureStream::OpenFile(dir.filePath("missing").toStdString()).Message(),
+    EXPECT_FALSE(pictures::Source::OpenFile(dir.filePath("missing").toStdString()).Ok());
+    EXPECT_EQ(pictures::Source::OpenFile(dir.filePath("missing").toStdString()).Message(),
         "The file does not exist.");
 }
 
@@ -210,8 +210,8 @@ TEST(JpegBands, StreamGivesTheLoadersRowsAndRefusesACutFile) {
     const QByteArray plasma = ReadFixture("plasma.jpg");
     const auto loaded = pictures::LoadPictureData(plasma);
     ASSERT_TRUE(loaded.Ok());
-    auto stream = pictures::PictureStream::FromMemory(Bytes(plasma), plasma.size());
-    auto reader = pictures::StartBandReader(stream, platform::White, pictures::PictureLimits {});
+    auto stream = pictures::Source::FromMemory(Bytes(plasma), plasma.size());
+    auto reader = picturetest::StartBandReader(stream, platform::White, pictures::PictureLimits {});
     ASSERT_TRUE(reader);
     ASSERT_EQ(reader->Width(), loaded.Image.Width());
     ASSERT_EQ(reader->Height(), loaded.Image.Height());
@@ -226,8 +226,8 @@ TEST(JpegBands, StreamGivesTheLoadersRowsAndRefusesACutFile) {
     EXPECT_TRUE(reader->Finish()) << reader->Message();
 
     const QByteArray cut = plasma.left(plasma.size() - 2);
-    auto cutStream = pictures::PictureStream::FromMemory(Bytes(cut), cut.size());
-    auto cutReader = pictures::StartBandReader(cutStream, platform::White, pictures::PictureLimits {});
+    auto cutStream = pictures::Source::FromMemory(Bytes(cut), cut.size());
+    auto cutReader = picturetest::StartBandReader(cutStream, platform::White, pictures::PictureLimits {});
     ASSERT_TRUE(cutReader);
     bool failed = false;
     for (int y = 0; y < cutReader->Height() && !failed; ++y)

@@ -2,12 +2,12 @@
 // memory held before: each reader decodes into a surface poisoned first with one pattern and then
 // another, and gets the loader's pixels both times. (The companion's tests run the whole program
 // with the allocator poisoning fresh memory.)
+#include "Decoder.h"
 #include "DibBuilder.h"
 #include "GifBuilder.h"
-#include "KindReader.h"
 #include "QtReference.h"
 #include "SkippedPixelFixtures.h"
-#include "pictures/Header.h"
+#include "pictures/Source.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,24 @@ namespace {
 
 using picturetest::SamePixels;
 
-// The reader's decoding of bytes into a surface of the header's size filled with poison first.
+// The kind's decoding of bytes into a surface of the header's size filled with poison first, as
+// the loader gathers a whole picture.
 platform::Surface DecodedOverPoison(const std::string& bytes, platform::Color poison) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::optional<pictures::PictureHeader> header = pictures::ReadPictureHeader(data, bytes.size());
-    EXPECT_TRUE(header.has_value());
-    if (!header)
-        return {};
-    platform::Surface surface(header->Width, header->Height);
+    pictures::Source source = pictures::Source::FromMemory(data, bytes.size());
+    pictures::PictureHeader header;
+    header.Kind = pictures::RecognisePictureKind(data, bytes.size());
+    const std::unique_ptr<pictures::Decoder> decoder
+        = pictures::ReaderFor(header.Kind)->Open(source, platform::White);
+    EXPECT_TRUE(decoder->ReadHeader(header)) << decoder->Message();
+    platform::Surface surface(header.Width, header.Height);
     surface.Clear(poison);
-    std::string message;
-    EXPECT_TRUE(pictures::ReaderFor(header->Kind)
-                    ->Decode(data, bytes.size(), *header, platform::White, surface, message))
-        << message;
+    decoder->GatherInto(surface);
+    for (int y = 0; y < header.Height; ++y) {
+        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * header.Width;
+        EXPECT_EQ(decoder->ReadRows(&row, 1), 1) << decoder->Message();
+    }
+    EXPECT_TRUE(decoder->Finish()) << decoder->Message();
     return surface;
 }
 

@@ -1,6 +1,6 @@
 // JPEG pictures decoded straight into the surface give exactly the pixels of Qt's JPEG
 // reader, across the kinds a camera or an editor writes; a scan cut short is refused.
-#include "pictures/Bands.h"
+#include "BandReading.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
 
@@ -164,9 +164,9 @@ TEST(JpegDecoding, StrayBytesAfterTheStartMarkerAreLeftToLibjpeg) {
     ASSERT_EQ(ours.Image.Width(), width);
     EXPECT_TRUE(std::equal(ours.Image.Bits(), ours.Image.Bits() + pixels, expected.Image.Bits()));
 
-    auto stream = pictures::PictureStream::FromMemory(
+    auto stream = pictures::Source::FromMemory(
         reinterpret_cast<const unsigned char*>(stray.constData()), static_cast<std::size_t>(stray.size()));
-    auto bands = pictures::StartBandReader(stream, platform::White, pictures::PictureLimits {});
+    auto bands = picturetest::StartBandReader(stream, platform::White, pictures::PictureLimits {});
     ASSERT_TRUE(bands);
     std::vector<std::uint32_t> rows(pixels);
     std::vector<std::uint32_t*> starts;

@@ -2,9 +2,9 @@
 // worked out here from the samples the fixtures were written with; the band reader giving
 // the loader's very rows; the eXIf orientation; and files that are cut short, damaged or too
 // large, refused with the loader's words.
+#include "BandReading.h"
 #include "PngBuilder.h"
 #include "PngChunks.h"
-#include "pictures/Bands.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
@@ -161,8 +161,8 @@ struct Streamed {
 
 Streamed ReadInBands(const std::string& file, Color background = Background) {
     Streamed result;
-    auto stream = pictures::PictureStream::FromMemory(Bytes(file), file.size());
-    auto reader = pictures::StartBandReader(stream, background, pictures::PictureLimits {});
+    auto stream = pictures::Source::FromMemory(Bytes(file), file.size());
+    auto reader = picturetest::StartBandReader(stream, background, pictures::PictureLimits {});
     if (!reader)
         return result;
     result.Started = true;
@@ -604,8 +604,8 @@ TEST(PngLimits, RefusedFromTheHeader) {
     const std::string widest = claiming(0x7FFFFFFF, 1);
     EXPECT_EQ(
         pictures::LoadPictureData(Bytes(widest), widest.size()).Error, pictures::PictureError::TooLarge);
-    auto stream = pictures::PictureStream::FromMemory(Bytes(wide), wide.size());
-    EXPECT_FALSE(pictures::StartBandReader(stream, Background, pictures::PictureLimits {}));
+    auto stream = pictures::Source::FromMemory(Bytes(wide), wide.size());
+    EXPECT_FALSE(picturetest::StartBandReader(stream, Background, pictures::PictureLimits {}));
 
     // Within the limits, but far too short to hold so many rows: refused as ending early
     // without the surface ever being allocated (or its pages touched).

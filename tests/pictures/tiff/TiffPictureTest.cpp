@@ -2,9 +2,9 @@
 // pixels computed here from those samples by the rules every reader follows; the band reader
 // gives the loader's rows; damaged and cut files are refused with the loader's words, and
 // libtiff's own messages never reach the terminal.
+#include "BandReading.h"
 #include "FileBytes.h"
 #include "TiffBuilder.h"
-#include "pictures/Bands.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
@@ -215,8 +215,8 @@ std::vector<std::uint32_t> LibtiffRgba(const std::string& file, int width, int h
 }
 
 void ExpectBandsGiveTheLoadersRows(const std::string& file, const platform::Surface& loaded) {
-    auto stream = pictures::PictureStream::FromMemory(Bytes(file), file.size());
-    auto bands = pictures::StartBandReader(stream, Background, pictures::PictureLimits {});
+    auto stream = pictures::Source::FromMemory(Bytes(file), file.size());
+    auto bands = picturetest::StartBandReader(stream, Background, pictures::PictureLimits {});
     ASSERT_TRUE(bands);
     ASSERT_EQ(bands->Width(), loaded.Width());
     ASSERT_EQ(bands->Height(), loaded.Height());
@@ -516,16 +516,16 @@ TEST(TiffBands, FindTheDirectoryBeyondTheHead) {
     page.Height = 600;
     FillRandom(page, 60);
     const std::string file = test_support::WriteTiff(page);
-    ASSERT_GT(file.size(), pictures::PictureStream::HeadBytes);
+    ASSERT_GT(file.size(), pictures::Source::HeadBytes);
     QTemporaryDir dir;
     const std::string path = dir.filePath("far.tif").toStdString();
     test_support::WriteFileBytes(path, file);
 
-    EXPECT_FALSE(pictures::ReadPictureHeader(Bytes(file), pictures::PictureStream::HeadBytes));
+    EXPECT_FALSE(pictures::ReadPictureHeader(Bytes(file), pictures::Source::HeadBytes));
     const auto loaded = pictures::LoadPicture(path, Background, pictures::PictureLimits {});
     ASSERT_TRUE(loaded.Ok()) << loaded.Message;
-    auto stream = pictures::PictureStream::OpenFile(path);
-    auto bands = pictures::StartBandReader(stream, Background, pictures::PictureLimits {});
+    auto stream = pictures::Source::OpenFile(path);
+    auto bands = picturetest::StartBandReader(stream, Background, pictures::PictureLimits {});
     ASSERT_TRUE(bands);
     std::vector<std::uint32_t> row(700);
     std::uint32_t* rows[] = { row.data() };
@@ -639,8 +639,8 @@ TEST(TiffDamage, IsRefusedInTheLoadersWordsByEveryRoute) {
             EXPECT_EQ(loaded.Message, c.Message);
         }
         // A band reader that starts fails somewhere on the way, as the loader words it.
-        auto stream = pictures::PictureStream::FromMemory(Bytes(c.File), c.File.size());
-        auto bands = pictures::StartBandReader(stream, Background, pictures::PictureLimits {});
+        auto stream = pictures::Source::FromMemory(Bytes(c.File), c.File.size());
+        auto bands = picturetest::StartBandReader(stream, Background, pictures::PictureLimits {});
         if (!bands)
             continue;
         std::vector<std::uint32_t> row(static_cast<std::size_t>(bands->Width()));

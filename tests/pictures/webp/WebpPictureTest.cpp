@@ -2,10 +2,10 @@
 // give their source pixels, lossy ones exactly libwebp's own plain decode, transparency is
 // blended over the background, an animation gives its first frame, the EXIF chunk turns the
 // picture, and the band reader gives the loader's rows. Bad files are refused with a reason.
+#include "BandReading.h"
 #include "ExifOrientation.h"
 #include "PixelConversion.h"
 #include "WebpFixtures.h"
-#include "pictures/Bands.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
@@ -214,7 +214,7 @@ TEST(WebpLimits, ACanvasOverTheLimitIsRefusedFromTheHeader) {
         Load(vp8x(300, 200, false)).Message, "The WebP file is incomplete or damaged: its data ends early.");
 }
 
-std::vector<std::uint32_t> ReadAllRows(pictures::BandReader& reader, bool& failed) {
+std::vector<std::uint32_t> ReadAllRows(pictures::PictureReader& reader, bool& failed) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(reader.Width()) * reader.Height());
     failed = false;
     for (int y = 0; y < reader.Height() && !failed;) {
@@ -247,8 +247,8 @@ TEST(WebpBands, StreamGivesTheLoadersRowsAndRefusesACutFile) {
         SCOPED_TRACE(file.size());
         const pictures::PictureResult loaded = Load(file);
         ASSERT_TRUE(loaded.Ok()) << loaded.Message;
-        auto stream = pictures::PictureStream::FromMemory(Bytes(file), file.size());
-        auto reader = pictures::StartBandReader(stream, Background, pictures::PictureLimits {});
+        auto stream = pictures::Source::FromMemory(Bytes(file), file.size());
+        auto reader = picturetest::StartBandReader(stream, Background, pictures::PictureLimits {});
         ASSERT_TRUE(reader);
         bool failed = false;
         const std::vector<std::uint32_t> rows = ReadAllRows(*reader, failed);
@@ -257,15 +257,15 @@ TEST(WebpBands, StreamGivesTheLoadersRowsAndRefusesACutFile) {
 
         // The RIFF header says the file is longer: the loader gets it, and refuses it.
         const std::string cut = file.substr(0, file.size() * 3 / 4);
-        auto cutStream = pictures::PictureStream::FromMemory(Bytes(cut), cut.size());
-        EXPECT_FALSE(pictures::StartBandReader(cutStream, Background, pictures::PictureLimits {}));
+        auto cutStream = pictures::Source::FromMemory(Bytes(cut), cut.size());
+        EXPECT_FALSE(picturetest::StartBandReader(cutStream, Background, pictures::PictureLimits {}));
         // Damage the stream finds fails it; damage it does not find leaves the loader's pixels.
         for (std::size_t at = 40; at < file.size(); at += file.size() / 7) {
             std::string damaged = file;
             damaged[at] = static_cast<char>(damaged[at] ^ 0x21);
-            auto damagedStream = pictures::PictureStream::FromMemory(Bytes(damaged), damaged.size());
+            auto damagedStream = pictures::Source::FromMemory(Bytes(damaged), damaged.size());
             auto damagedReader
-                = pictures::StartBandReader(damagedStream, Background, pictures::PictureLimits {});
+                = picturetest::StartBandReader(damagedStream, Background, pictures::PictureLimits {});
             if (!damagedReader)
                 continue;
             const std::vector<std::uint32_t> damagedRows = ReadAllRows(*damagedReader, failed);
@@ -279,8 +279,8 @@ TEST(WebpBands, StreamGivesTheLoadersRowsAndRefusesACutFile) {
     // Turned, or animated: the loader's.
     const std::string turned = test_support::WebpWithExif(
         test_support::WebpLossy(PhotoRgba(30, 20, false)), test_support::ExifTiff(6));
-    auto turnedStream = pictures::PictureStream::FromMemory(Bytes(turned), turned.size());
-    EXPECT_FALSE(pictures::StartBandReader(turnedStream, Background, pictures::PictureLimits {}));
+    auto turnedStream = pictures::Source::FromMemory(Bytes(turned), turned.size());
+    EXPECT_FALSE(picturetest::StartBandReader(turnedStream, Background, pictures::PictureLimits {}));
 }
 
 } // namespace

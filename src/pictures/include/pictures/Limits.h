@@ -11,6 +11,12 @@ namespace pictures {
 // The sketch engine's coordinates are 16-bit: no side may pass this.
 inline constexpr int MaxPictureSide = 32767;
 
+// A whole picture at the largest sides, in megabytes (and some to spare): the allocation limit
+// to give a library's reader whose own limit would refuse it first (Qt's image readers, through
+// QImageReader::setAllocationLimit). The limits here are checked before it is asked.
+inline constexpr int LargestPictureMegabytes
+    = static_cast<int>(std::int64_t { MaxPictureSide } * MaxPictureSide * 4 / (1024 * 1024)) + 64;
+
 struct PictureLimits {
     int MaxSide = MaxPictureSide;
     // The memory the picture may take while it is read and decoded (the file's bytes held, the

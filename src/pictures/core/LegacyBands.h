@@ -1,17 +1,14 @@
-// Decoding a picture a band of rows at a time, in order, for a caller that works on the rows
-// while the rest is still being decoded and never holds the whole picture.
+// The band readers of the kinds not yet moved onto the one reader interface (Decoder.h): a
+// picture decoded a band of rows at a time, in order. Internal to the picture library.
 #pragma once
 
 #include "Color.h"
-#include "pictures/Limits.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace pictures {
-
-class PictureStream;
 
 class BandReader {
 public:
@@ -37,12 +34,5 @@ public:
     // The reason of the failure, as the loader words it: one sentence with its full stop.
     virtual const std::string& Message() const = 0;
 };
-
-// A started band reader for the picture in stream (nothing read from it yet but its head),
-// when its kind and header let it be decoded in order with exactly the pixels the loader gives
-// (LoadPictureData with the same background), and its sides are within limits. Empty when
-// not, or when starting failed: the loader then takes the whole file and gives its verdict.
-std::unique_ptr<BandReader> StartBandReader(
-    PictureStream& stream, platform::Color background, const PictureLimits& limits);
 
 } // namespace pictures

@@ -1,15 +1,15 @@
-// One kind's reader, as the loader, the header reader and the band readers call it. Each kind
-// has its own file (JpegPicture.cpp, PngPicture.cpp, ...); PictureReaders.cpp lists them.
-// Internal to the picture code.
+// The table of routes a kind was read by before the one reader interface (Decoder.h), for the
+// kinds not yet moved onto it; LegacyDecoder.h adapts it. Internal to the picture library.
 //
 // Every function but the last two takes the file's bytes in memory (the whole file, or only its
 // first part for ReadHeader), and each is safe to call from several threads at once. Messages are one
 // sentence with its full stop, in the words of PictureFile.h ("The PNG file is damaged: ...").
 #pragma once
 
+#include "LegacyBands.h"
+#include "Messages.h"
 #include "PlatformNames.h"
 #include "Surface.h"
-#include "pictures/Bands.h"
 #include "pictures/Header.h"
 
 #include <cstddef>
@@ -18,9 +18,9 @@
 
 namespace pictures {
 
-class PictureStream;
+class Source;
 
-struct PictureReader {
+struct LegacyReader {
     // Reads the header: size, the turn still to make, the decoder's memory, whether it
     // streams. data may be only the file's first part: when the header does not fit in it,
     // or is damaged, false with message set (the loader reports it as damage).
@@ -37,35 +37,28 @@ struct PictureReader {
 
     // For a header with Streams set: a started band reader over stream, or empty when starting
     // failed. Null when the kind never streams.
-    std::unique_ptr<BandReader> (*StartBands)(
-        PictureStream& stream, const PictureHeader& header, Color background);
+    std::unique_ptr<BandReader> (*StartBands)(Source& stream, const PictureHeader& header, Color background);
 
     // For kinds whose library reads a file at offsets, only the parts it needs (TIFF), so that
     // the file is never held whole: the header read through stream, wherever in the file it
     // lies, and the whole picture decoded through it as Decode does. Both null for kinds
     // that are read whole.
-    bool (*ReadHeaderAt)(PictureStream& stream, PictureHeader& header, std::string& message);
-    bool (*DecodeAt)(PictureStream& stream, const PictureHeader& header, Color background, Surface& surface,
+    bool (*ReadHeaderAt)(Source& stream, PictureHeader& header, std::string& message);
+    bool (*DecodeAt)(Source& stream, const PictureHeader& header, Color background, Surface& surface,
         std::string& message);
 };
 
-// The reader of a kind; null for Unknown and for kinds without a reader in this build.
-const PictureReader* ReaderFor(PictureKind kind);
+// The table of a kind that has one still; null for the others.
+const LegacyReader* LegacyReaderFor(PictureKind kind);
 
-// Each kind's reader (defined in its own file).
-extern const PictureReader JpegReader;
-extern const PictureReader BmpReader;
-extern const PictureReader GifReader;
-extern const PictureReader IconReader;
-extern const PictureReader PngReader;
-extern const PictureReader WebpReader;
-extern const PictureReader TiffReader;
-extern const PictureReader HeifReader; // HEIF and AVIF alike
-extern const PictureReader JxlReader;
-
-// "The <kind> file is damaged: <reason>." with reason a phrase without its full stop.
-std::string DamagedMessage(PictureKind kind, const std::string& reason);
-// "The <kind> file is incomplete or damaged: its data ends early."
-std::string EndsEarlyMessage(PictureKind kind);
+extern const LegacyReader JpegReader;
+extern const LegacyReader BmpReader;
+extern const LegacyReader GifReader;
+extern const LegacyReader IconReader;
+extern const LegacyReader PngReader;
+extern const LegacyReader WebpReader;
+extern const LegacyReader TiffReader;
+extern const LegacyReader HeifReader; // HEIF and AVIF alike
+extern const LegacyReader JxlReader;
 
 } // namespace pictures
