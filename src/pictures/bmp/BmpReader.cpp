@@ -5,6 +5,8 @@
 #include "ByteOrder.h"
 #include "DibHeader.h"
 #include "DibPixels.h"
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 
 #include <algorithm>
@@ -85,7 +87,7 @@ std::optional<WrappedPicture> Unwrap(const BmpLayout& layout, std::string& messa
     WrappedPicture wrapped;
     wrapped.Kind = layout.Dib.Coding == DibCoding::Jpeg ? PictureKind::Jpeg : PictureKind::Png;
     const std::string kindName = PictureKindName(wrapped.Kind);
-    wrapped.Reader = LegacyReaderFor(wrapped.Kind);
+    wrapped.Reader = wrapped.Kind == PictureKind::Jpeg ? &JpegReader : &PngReader;
     if (wrapped.Reader == nullptr) {
         message = BmpMessage({ DibProblem::Unsupported, "a wrapped " + kindName + " picture" });
         return std::nullopt;
@@ -188,5 +190,11 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, const PictureHeader&
 } // namespace
 
 const LegacyReader BmpReader { ReadBmp, DecodeBmp, nullptr, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& BmpKind() {
+    static const LegacyKind kind(BmpReader);
+    return kind;
+}
 
 } // namespace pictures

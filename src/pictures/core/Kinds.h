@@ -6,6 +6,14 @@
 
 namespace pictures {
 
+const KindReader& BmpKind();
+const KindReader& GifKind();
+const KindReader& HeifKind(); // HEIF and AVIF alike
+const KindReader& IconKind();
 const KindReader& JpegKind();
+const KindReader& JxlKind();
+const KindReader& PngKind();
+const KindReader& TiffKind();
+const KindReader& WebpKind();
 
 } // namespace pictures

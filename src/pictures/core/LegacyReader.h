@@ -48,9 +48,6 @@ struct LegacyReader {
         std::string& message);
 };
 
-// The table of a kind that has one still; null for the others.
-const LegacyReader* LegacyReaderFor(PictureKind kind);
-
 extern const LegacyReader JpegReader;
 extern const LegacyReader BmpReader;
 extern const LegacyReader GifReader;

@@ -2,46 +2,35 @@
 // kind's own (core/CMakeLists.txt): QUILLMARROW_READS_<KIND> says which are there.
 #include "Decoder.h"
 #include "Kinds.h"
-#include "LegacyDecoder.h"
-#include "LegacyReader.h"
 
 namespace pictures {
-
-namespace {
-
-template <const LegacyReader& Table> const KindReader& Legacy() {
-    static const LegacyKind kind(Table);
-    return kind;
-}
-
-} // namespace
 
 const KindReader* ReaderFor(PictureKind kind) {
     switch (kind) {
     case PictureKind::Bmp:
-        return &Legacy<BmpReader>();
+        return &BmpKind();
     case PictureKind::Jpeg:
         return &JpegKind();
     case PictureKind::Gif:
-        return &Legacy<GifReader>();
+        return &GifKind();
     case PictureKind::Icon:
-        return &Legacy<IconReader>();
+        return &IconKind();
     case PictureKind::Png:
-        return &Legacy<PngReader>();
+        return &PngKind();
     case PictureKind::WebP:
-        return &Legacy<WebpReader>();
+        return &WebpKind();
     case PictureKind::Tiff:
-        return &Legacy<TiffReader>();
+        return &TiffKind();
     case PictureKind::Heif:
     case PictureKind::Avif:
 #if defined(QUILLMARROW_READS_HEIF)
-        return &Legacy<HeifReader>();
+        return &HeifKind();
 #else
         return nullptr;
 #endif
     case PictureKind::JpegXl:
 #if defined(QUILLMARROW_READS_JXL)
-        return &Legacy<JxlReader>();
+        return &JxlKind();
 #else
         return nullptr;
 #endif
@@ -53,17 +42,6 @@ const KindReader* ReaderFor(PictureKind kind) {
 
 bool LeftOutOfThisBuild(PictureKind kind) {
     return kind != PictureKind::Unknown && ReaderFor(kind) == nullptr;
-}
-
-const LegacyReader* LegacyReaderFor(PictureKind kind) {
-    switch (kind) {
-    case PictureKind::Jpeg:
-        return &JpegReader;
-    case PictureKind::Png:
-        return &PngReader;
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace pictures

@@ -2,6 +2,8 @@
 // frame's own extent on a side the screen gives as 0). Pixels outside the frame, transparent
 // ones and indexes with no colour take the background. A first frame whose data ends early is
 // refused; the frames after it are never read, so damage there does not matter.
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 
 #include <gif_lib.h>
@@ -208,5 +210,11 @@ bool DecodeGif(const unsigned char* data, std::size_t size, const PictureHeader&
 } // namespace
 
 const LegacyReader GifReader { ReadGif, DecodeGif, nullptr, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& GifKind() {
+    static const LegacyKind kind(GifReader);
+    return kind;
+}
 
 } // namespace pictures

@@ -11,6 +11,8 @@
 #include "HeifDecoderPlugins.h"
 #include "HeifGridCoverage.h"
 #include "HeifRows.h"
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 #include "pictures/Limits.h"
 
@@ -191,5 +193,11 @@ bool DecodeHeif(const unsigned char* data, std::size_t size, const PictureHeader
 } // namespace
 
 const LegacyReader HeifReader { ReadHeif, DecodeHeif, nullptr, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& HeifKind() {
+    static const LegacyKind kind(HeifReader);
+    return kind;
+}
 
 } // namespace pictures

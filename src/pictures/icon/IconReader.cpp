@@ -7,6 +7,8 @@
 #include "ByteOrder.h"
 #include "DibHeader.h"
 #include "DibPixels.h"
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 
 #include <algorithm>
@@ -171,7 +173,7 @@ std::string PngImageMessage(const std::string& png) {
 // The PNG reader and the header it reads; null with message when there is no reader in this
 // build or the header cannot be read.
 const LegacyReader* ReadPngImage(const IconImage& image, PictureHeader& png, std::string& message) {
-    const LegacyReader* reader = LegacyReaderFor(PictureKind::Png);
+    const LegacyReader* reader = &PngReader;
     if (reader == nullptr) {
         message = IconMessage({ DibProblem::Unsupported, "a PNG image" });
         return nullptr;
@@ -232,5 +234,11 @@ bool DecodeIcon(const unsigned char* data, std::size_t size, const PictureHeader
 } // namespace
 
 const LegacyReader IconReader { ReadIcon, DecodeIcon, nullptr, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& IconKind() {
+    static const LegacyKind kind(IconReader);
+    return kind;
+}
 
 } // namespace pictures

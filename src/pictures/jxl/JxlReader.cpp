@@ -8,6 +8,8 @@
 //
 // The file is read as a whole picture only: libjxl's row callback gathers the whole frame
 // first, and hands out rows out of order on several threads.
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 #include "RgbaPixels.h"
 #include "SilencedJxlPrinting.h"
@@ -187,5 +189,11 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, const PictureHeader&
 } // namespace
 
 const LegacyReader JxlReader { ReadJxl, DecodeJxl, nullptr, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& JxlKind() {
+    static const LegacyKind kind(JxlReader);
+    return kind;
+}
 
 } // namespace pictures

@@ -1,6 +1,8 @@
 // PNG files: decoded by libpng straight into the surface (or a band of rows at a time from a
 // stream, when not interlaced, plain ones through the inflating pipeline), then turned upright
 // by the EXIF orientation of an eXIf chunk.
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 #include "PngDecoder.h"
 #include "PngExifOrientation.h"
@@ -80,5 +82,11 @@ std::unique_ptr<BandReader> StartPngBands(Source& stream, const PictureHeader& h
 } // namespace
 
 const LegacyReader PngReader { ReadPng, DecodePng, StartPngBands, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& PngKind() {
+    static const LegacyKind kind(PngReader);
+    return kind;
+}
 
 } // namespace pictures

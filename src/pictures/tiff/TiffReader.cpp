@@ -3,6 +3,8 @@
 // decoding.
 #include "BackgroundPrefault.h"
 
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 #include "TiffDecoder.h"
 #include "TiffFile.h"
@@ -145,5 +147,11 @@ std::unique_ptr<BandReader> StartTiffBands(Source& stream, const PictureHeader& 
 } // namespace
 
 const LegacyReader TiffReader { ReadTiff, DecodeTiff, StartTiffBands, ReadTiffAt, DecodeTiffAt };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& TiffKind() {
+    static const LegacyKind kind(TiffReader);
+    return kind;
+}
 
 } // namespace pictures

@@ -3,6 +3,8 @@
 // stream, WebpBands.cpp); an animation gives its first frame on the canvas. Turned upright by
 // the EXIF chunk's orientation after decoding.
 #include "BackgroundPrefault.h"
+#include "Kinds.h"
+#include "LegacyDecoder.h"
 #include "LegacyReader.h"
 #include "RgbaPixels.h"
 #include "WebpBands.h"
@@ -212,5 +214,11 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, const PictureHeader
 } // namespace
 
 const LegacyReader WebpReader { ReadWebp, DecodeWebp, StartWebpBands, nullptr, nullptr };
+
+// Read through its table of routes until it has a decoder of its own.
+const KindReader& WebpKind() {
+    static const LegacyKind kind(WebpReader);
+    return kind;
+}
 
 } // namespace pictures
