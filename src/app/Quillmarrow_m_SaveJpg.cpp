@@ -4,11 +4,11 @@
 
 #include "BusyPointer.h"
 #include "ConverterLibrary.h"
-#include "JpegEncoder.h"
 #include "OutOfMemory.h"
 #include "StandardConverter.h"
 #include "TemporaryFile.h"
 #include "pictures/BmpWriter.h"
+#include "pictures/JpegWriter.h"
 
 #include <cerrno>
 
@@ -56,8 +56,8 @@ platform::FileResult Quillmarrow_m::WriteResultJpeg(const std::string& path) {
                 !bitmap.Ok)
                 return Failed(bitmap, "The file could not be saved: ");
             const platform::ConverterLibrary::Result converted
-                = converter->Convert(temporary.Path(), path, quilmarrow::DefaultSubsampling,
-                    quilmarrow::DefaultQuality, quilmarrow::DefaultOptimise ? 1 : 0);
+                = converter->Convert(temporary.Path(), path, pictures::JpegDefaultSubsampling,
+                    pictures::JpegDefaultQuality, pictures::JpegDefaultOptimise ? 1 : 0);
             if (!converted.Ok)
                 return { false, 0, "The JPEG file could not be written: " + converted.Message };
             return {};

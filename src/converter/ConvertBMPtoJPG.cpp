@@ -1,13 +1,13 @@
-// The converter: validated bitmap rows in, the JPEG encoder out, through a temporary file
+// The converter: validated bitmap rows in, the picture library's JPEG writer out, through a temporary file
 // beside the destination that is renamed over it once complete. The temporary file is removed
 // if the process is ended by SIGINT, SIGTERM or SIGHUP meanwhile, whichever program the
 // converter runs in.
 #include "ConvertBMPtoJPG.h"
 
 #include "BmpSource.h"
-#include "JpegEncoder.h"
 #include "SignalCleanup.h"
 #include "UniqueFile.h"
+#include "pictures/JpegWriter.h"
 
 #include <fcntl.h>
 #include <new>
@@ -35,7 +35,22 @@ private:
     int fd_;
 };
 
-int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settings) {
+// The converter's code for the writer's result.
+int CodeOf(pictures::JpegResult result) {
+    switch (result) {
+    case pictures::JpegResult::Ok:
+        return QM_OK;
+    case pictures::JpegResult::TooLarge:
+        return QM_ERR_TOO_LARGE;
+    case pictures::JpegResult::Write:
+        return QM_ERR_WRITE;
+    case pictures::JpegResult::Encode:
+        break;
+    }
+    return QM_ERR_ENCODE;
+}
+
+int Convert(const char* bmpPath, const char* jpgPath, const pictures::JpegSettings& settings) {
     SourceFile source(bmpPath);
     if (source.Fd() < 0)
         return QM_ERR_OPEN_SOURCE;
@@ -55,18 +70,19 @@ int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settin
     if (!output.Valid())
         return QM_ERR_WRITE;
 
-    JpegEncoder encoder;
-    const PixelOrder order = layout.Order == BmpPixelOrder::Bgr ? PixelOrder::Bgr : PixelOrder::Bgrx;
-    if (int result = encoder.Start(output.Fd(), layout.Width, layout.Height, order, settings);
+    pictures::JpegWriter writer;
+    const pictures::JpegPixelOrder order
+        = layout.Order == BmpPixelOrder::Bgr ? pictures::JpegPixelOrder::Bgr : pictures::JpegPixelOrder::Bgrx;
+    if (int result = CodeOf(writer.Start(output.Fd(), layout.Width, layout.Height, order, settings));
         result != QM_OK)
         return result;
     for (int y = 0; y < layout.Height; ++y) {
         if (int result = ReadBmpRow(source.Fd(), layout, y, row.data()); result != QM_OK)
             return result;
-        if (int result = encoder.WriteRow(row.data()); result != QM_OK)
+        if (int result = CodeOf(writer.WriteRow(row.data())); result != QM_OK)
             return result;
     }
-    if (int result = encoder.Finish(); result != QM_OK)
+    if (int result = CodeOf(writer.Finish()); result != QM_OK)
         return result;
     return output.MoveTo(jpgPath) ? QM_OK : QM_ERR_WRITE;
 }
@@ -79,8 +95,8 @@ extern "C" int16_t ConvertBMPtoJPG(
     const char* bmpPath, const char* jpgPath, int32_t subsampling, int32_t quality, int32_t huffman) {
     if (bmpPath == nullptr || jpgPath == nullptr || *bmpPath == '\0' || *jpgPath == '\0')
         return QM_ERR_ARGUMENT;
-    quilmarrow::JpegSettings settings;
-    if (quilmarrow::JpegSettingsFor(subsampling, quality, huffman, settings) != QM_OK)
+    pictures::JpegSettings settings;
+    if (!pictures::JpegSettingsFor(subsampling, quality, huffman, settings))
         return QM_ERR_ARGUMENT;
     try {
         return static_cast<int16_t>(quilmarrow::Convert(bmpPath, jpgPath, settings));

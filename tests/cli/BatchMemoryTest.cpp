@@ -3,8 +3,8 @@
 // loaded whole for its pixels.
 #include "BandReading.h"
 #include "CliTestSupport.h"
+#include "JobFootprint.h"
 #include "MemoryGate.h"
-#include "PictureFootprint.h"
 #include "pictures/Source.h"
 
 #include <QTemporaryDir>

@@ -4,12 +4,14 @@
 
 #include "FileResult.h"
 #include "Surface.h"
+#include "pictures/RowWriter.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pictures {
 
@@ -33,5 +35,34 @@ std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height);
 // One row of 0x00BBGGRR colours as the bitmap stores it: B, G, R per pixel, 3 * width bytes
 // written at out, no padding.
 void PackBgrRow(const std::uint32_t* colours, int width, unsigned char* out);
+
+// WriteBmp24's bytes for a black and white picture given row by row (a sketch's result), into
+// fd. positioned: fd is a new regular file that may be written at any offset, and the rows go
+// straight to their places, a block at a time; otherwise (a pipe) everything goes out strictly
+// in order, and since a bitmap stores its bottom row first, the rows are held back as one bit
+// per pixel (set for White, each colour Black or White) until Finish().
+class BmpRowWriter final : public RowWriter {
+public:
+    BmpRowWriter(int fd, bool positioned, int width, int height);
+
+    bool Start() override;
+    bool WriteRow(const std::uint32_t* colours) override;
+    bool Finish() override;
+
+private:
+    int fd_;
+    bool positioned_;
+    int width_;
+    int height_;
+    std::size_t stride_;
+    int nextRow_ = 0;
+    // Positioned: rows collect in a block laid out as in the file (its bottom row first) and
+    // go out in one write when the block is full. blockRows_ rows make about a megabyte.
+    int blockRows_ = 1;
+    std::vector<unsigned char> block_;
+    // In order: the rows as one bit per pixel (set for white), top row first.
+    std::size_t bitStride_ = 0;
+    std::vector<unsigned char> bits_;
+};
 
 } // namespace pictures

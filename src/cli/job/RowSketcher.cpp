@@ -9,7 +9,7 @@
 
 namespace cli {
 
-RowSketcher::RowSketcher(int width, int height, const SketchSettings& settings, ResultWriter& writer)
+RowSketcher::RowSketcher(int width, int height, const SketchSettings& settings, pictures::RowWriter& writer)
     : width_(width)
     , height_(height)
     , settings_(settings)

@@ -16,7 +16,7 @@ namespace cli {
 class RowSketcher {
 public:
     // A width x height picture (both at least 1, as a decoder gives them).
-    RowSketcher(int width, int height, const SketchSettings& settings, ResultWriter& writer);
+    RowSketcher(int width, int height, const SketchSettings& settings, pictures::RowWriter& writer);
 
     // The result's size: the reduced size of the picture. Nothing is written when it is
     // empty.
@@ -34,7 +34,7 @@ private:
     int width_;
     int height_;
     SketchSettings settings_;
-    ResultWriter& writer_;
+    pictures::RowWriter& writer_;
     platform::Size result_;
     std::vector<int> columns_; // source column of each result column
     int sourceRow_ = 0; // the next source row to arrive

@@ -1,7 +1,7 @@
 // libjpeg-turbo's own encoder API rather than tjCompress2: it sets the Huffman-table choice
 // per call (TurboJPEG 2.1 offers that only through a process-wide environment variable) and
 // takes the picture row by row, so a large picture never needs a full-size buffer.
-#include "JpegEncoder.h"
+#include "pictures/JpegWriter.h"
 
 #include "WriteAll.h"
 
@@ -12,7 +12,7 @@
 
 #include <jpeglib.h>
 
-namespace quilmarrow {
+namespace pictures {
 
 namespace {
 
@@ -74,35 +74,35 @@ constexpr int GreySubsampling = 3;
 
 } // namespace
 
-int JpegSettingsFor(
+bool JpegSettingsFor(
     std::int32_t subsampling, std::int32_t quality, std::int32_t huffman, JpegSettings& settings) {
     if (subsampling == -1)
-        subsampling = DefaultSubsampling;
+        subsampling = JpegDefaultSubsampling;
     if (quality == -1)
-        quality = DefaultQuality;
+        quality = JpegDefaultQuality;
     if (subsampling < 0 || subsampling > 5 || quality < 1 || quality > 100 || huffman < -1 || huffman > 1)
-        return QM_ERR_ARGUMENT;
-    settings = { subsampling, quality, huffman == -1 ? DefaultOptimise : huffman == 1 };
-    return QM_OK;
+        return false;
+    settings = { subsampling, quality, huffman == -1 ? JpegDefaultOptimise : huffman == 1 };
+    return true;
 }
 
-struct JpegEncoder::State {
+struct JpegWriter::State {
     jpeg_compress_struct Info {};
     ErrorManager Errors {};
     FileDestination Destination {};
     bool Created = false;
-    int Failure = QM_OK;
+    JpegResult Failure = JpegResult::Ok;
 };
 
-JpegEncoder::JpegEncoder()
+JpegWriter::JpegWriter()
     : state_(std::make_unique<State>()) { }
 
-JpegEncoder::~JpegEncoder() {
+JpegWriter::~JpegWriter() {
     if (state_->Created)
         jpeg_destroy_compress(&state_->Info);
 }
 
-int JpegEncoder::WriteError() const {
+int JpegWriter::WriteError() const {
     return state_->Destination.WriteErrno;
 }
 
@@ -111,21 +111,22 @@ namespace {
 // Runs work, which calls into libjpeg, with the jump point for libjpeg's errors set in this
 // frame; a failure is kept, and every later call returns it. work must hold nothing with a
 // destructor, since an error leaves it by longjmp.
-template <class Work> int Guarded(JpegEncoder::State& s, const Work& work) {
-    if (s.Failure != QM_OK)
+template <class Work> JpegResult Guarded(JpegWriter::State& s, const Work& work) {
+    if (s.Failure != JpegResult::Ok)
         return s.Failure;
     if (setjmp(s.Errors.Jump) != 0)
-        return s.Failure = s.Destination.WriteErrno != 0 ? QM_ERR_WRITE : QM_ERR_ENCODE;
+        return s.Failure = s.Destination.WriteErrno != 0 ? JpegResult::Write : JpegResult::Encode;
     work();
-    return QM_OK;
+    return JpegResult::Ok;
 }
 
 } // namespace
 
-int JpegEncoder::Start(int fd, int width, int height, PixelOrder order, const JpegSettings& settings) {
+JpegResult JpegWriter::Start(
+    int fd, int width, int height, JpegPixelOrder order, const JpegSettings& settings) {
     State& s = *state_;
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
-        return s.Failure = QM_ERR_TOO_LARGE;
+        return s.Failure = JpegResult::TooLarge;
     s.Info.err = jpeg_std_error(&s.Errors.Base);
     s.Errors.Base.error_exit = OnJpegError;
     s.Errors.Base.output_message = IgnoreJpegMessage;
@@ -141,8 +142,10 @@ int JpegEncoder::Start(int fd, int width, int height, PixelOrder order, const Jp
 
         s.Info.image_width = static_cast<JDIMENSION>(width);
         s.Info.image_height = static_cast<JDIMENSION>(height);
-        s.Info.input_components = order == PixelOrder::Bgr ? 3 : 4;
-        s.Info.in_color_space = order == PixelOrder::Bgr ? JCS_EXT_BGR : JCS_EXT_BGRX;
+        s.Info.input_components = order == JpegPixelOrder::Bgr ? 3 : 4;
+        s.Info.in_color_space = order == JpegPixelOrder::Bgr ? JCS_EXT_BGR
+            : order == JpegPixelOrder::Bgrx                  ? JCS_EXT_BGRX
+                                                             : JCS_EXT_RGBX;
         jpeg_set_defaults(&s.Info);
         jpeg_set_quality(&s.Info, settings.Quality, TRUE);
         s.Info.optimize_coding = settings.Optimise ? TRUE : FALSE;
@@ -160,21 +163,21 @@ int JpegEncoder::Start(int fd, int width, int height, PixelOrder order, const Jp
     });
 }
 
-int JpegEncoder::WriteRow(const unsigned char* row) {
+JpegResult JpegWriter::WriteRow(const unsigned char* row) {
     State& s = *state_;
     if (!s.Created)
-        return QM_ERR_ENCODE;
+        return JpegResult::Encode;
     return Guarded(s, [&] {
         JSAMPROW rows[1] = { const_cast<JSAMPROW>(row) };
         jpeg_write_scanlines(&s.Info, rows, 1);
     });
 }
 
-int JpegEncoder::Finish() {
+JpegResult JpegWriter::Finish() {
     State& s = *state_;
     if (!s.Created)
-        return QM_ERR_ENCODE;
+        return JpegResult::Encode;
     return Guarded(s, [&] { jpeg_finish_compress(&s.Info); });
 }
 
-} // namespace quilmarrow
+} // namespace pictures

@@ -23,7 +23,7 @@ TEST(BitRow, PacksAsThePlainLoopAtEveryWidth) {
             if (colours[static_cast<std::size_t>(x)] == platform::White)
                 expected[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80u >> (x % 8));
         std::vector<unsigned char> packed(expected.size() + 1, 0xA5); // one byte more, untouched
-        cli::PackWhiteBits(colours.data(), width, packed.data());
+        pictures::PackWhiteBits(colours.data(), width, packed.data());
         EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.end() - 1), expected);
         EXPECT_EQ(packed.back(), 0xA5);
     }

@@ -1,4 +1,4 @@
-#include "PictureFootprint.h"
+#include "JobFootprint.h"
 
 #include "DisplayReduction.h"
 

@@ -26,7 +26,7 @@ platform::Surface SketchPicture(platform::Surface picture, const SketchSettings&
 struct OutputSpec {
     std::string Path; // "-" for standard output
     OutputKind Kind = OutputKind::Bmp;
-    int Quality = quilmarrow::DefaultQuality; // JPEG only
+    int Quality = pictures::JpegDefaultQuality; // JPEG only
 };
 
 enum class SketchRoute { Streamed, WholePicture };

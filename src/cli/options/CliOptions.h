@@ -6,7 +6,7 @@
 // where "-" as INPUT is standard input and as OUTPUT standard output (with --format).
 #pragma once
 
-#include "JpegEncoder.h"
+#include "pictures/JpegWriter.h"
 
 #include <optional>
 #include <string>
@@ -34,7 +34,7 @@ struct CliOptions {
     std::vector<std::string> Inputs;
     std::string Output;
     OutputKind Kind = OutputKind::Bmp; // from OUTPUT's extension, or --format
-    int Quality = quilmarrow::DefaultQuality; // JPEG quality, 1 to 100
+    int Quality = pictures::JpegDefaultQuality; // JPEG quality, 1 to 100
     std::string OutDir;
     int Jobs = 0; // 0: one per processor core, as many at once as memory allows
 };

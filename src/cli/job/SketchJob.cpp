@@ -2,8 +2,8 @@
 
 #include "AvailableMemory.h"
 #include "DisplayReduction.h"
+#include "JobFootprint.h"
 #include "OutputTarget.h"
-#include "PictureFootprint.h"
 #include "ResultWriter.h"
 #include "RowSketcher.h"
 #include "SketchEngine.h"
@@ -38,7 +38,7 @@ std::string EmptyResult(platform::Size size) {
 // An output begun: its target and a started writer, or the failure that stopped it.
 struct OpenedOutput {
     std::unique_ptr<OutputTarget> Target;
-    std::unique_ptr<ResultWriter> Writer;
+    std::unique_ptr<pictures::RowWriter> Writer;
     std::string Message;
 };
 

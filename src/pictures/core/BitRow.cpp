@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace cli {
+namespace pictures {
 
 namespace {
 
@@ -41,4 +41,4 @@ void PackWhiteBits(const std::uint32_t* colours, int width, unsigned char* bits)
         bits[x / 8] = PackedByte(colours + x, width - x);
 }
 
-} // namespace cli
+} // namespace pictures

@@ -1,21 +1,27 @@
-#include "PngResultWriter.h"
+#include "pictures/PngWriter.h"
 
 #include "BitRow.h"
 #include "WriteAll.h"
 
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <new>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
 
-namespace cli {
+namespace pictures {
 
-struct PngResultWriter::State {
+// A colour 0x00BBGGRR lies in memory as the bytes R, G, B, 0 on this machine.
+static_assert(std::endian::native == std::endian::little);
+
+struct PngRowWriter::State {
     int Fd = -1;
     int Width = 0;
     int Height = 0;
+    PngPixels Pixels = PngPixels::BlackAndWhite;
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     std::vector<unsigned char> Row; // one bit per pixel, the first pixel in the top bit
@@ -29,7 +35,7 @@ namespace {
 
 constexpr std::size_t OutBufferBytes = 1 << 16;
 
-bool Flush(PngResultWriter::State& s) {
+bool Flush(PngRowWriter::State& s) {
     if (!s.Out.empty() && !platform::WriteAll(s.Fd, s.Out.data(), s.Out.size())) {
         s.WriteErrno = errno != 0 ? errno : EIO;
         return false;
@@ -40,7 +46,7 @@ bool Flush(PngResultWriter::State& s) {
 
 // Allocates nothing: an exception must not cross libpng's frames.
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
-    auto& s = *static_cast<PngResultWriter::State*>(png_get_io_ptr(png));
+    auto& s = *static_cast<PngRowWriter::State*>(png_get_io_ptr(png));
     if (s.Out.size() + length > s.Out.capacity() && !Flush(s))
         png_error(png, "write failed");
     if (length > s.Out.capacity()) {
@@ -58,7 +64,7 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 void FlushData(png_structp) { }
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
-    auto& s = *static_cast<PngResultWriter::State*>(png_get_error_ptr(png));
+    auto& s = *static_cast<PngRowWriter::State*>(png_get_error_ptr(png));
     s.Reason = message;
     png_longjmp(png, 1);
 }
@@ -67,7 +73,7 @@ void OnWarning(png_structp, png_const_charp) { }
 
 // Runs work, which calls into libpng, with the jump point for libpng's errors set in this
 // frame. work must hold nothing with a destructor, since an error leaves it by longjmp.
-template <class Work> bool Guarded(PngResultWriter::State& s, const Work& work) {
+template <class Work> bool Guarded(PngRowWriter::State& s, const Work& work) {
     if (s.Failed)
         return false;
     if (setjmp(png_jmpbuf(s.Png)) != 0) {
@@ -80,21 +86,23 @@ template <class Work> bool Guarded(PngResultWriter::State& s, const Work& work) 
 
 } // namespace
 
-PngResultWriter::PngResultWriter(int fd, int width, int height)
+PngRowWriter::PngRowWriter(int fd, int width, int height, PngPixels pixels)
     : state_(std::make_unique<State>()) {
     state_->Fd = fd;
     state_->Width = width;
     state_->Height = height;
-    state_->Row.resize((static_cast<std::size_t>(width) + 7) / 8);
+    state_->Pixels = pixels;
+    if (pixels == PngPixels::BlackAndWhite)
+        state_->Row.resize((static_cast<std::size_t>(width) + 7) / 8);
     state_->Out.reserve(OutBufferBytes);
 }
 
-PngResultWriter::~PngResultWriter() {
+PngRowWriter::~PngRowWriter() {
     if (state_->Png != nullptr)
         png_destroy_write_struct(&state_->Png, state_->Info != nullptr ? &state_->Info : nullptr);
 }
 
-bool PngResultWriter::Start() {
+bool PngRowWriter::Start() {
     State& s = *state_;
     s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
     if (s.Png != nullptr)
@@ -103,18 +111,24 @@ bool PngResultWriter::Start() {
         throw std::bad_alloc();
     const bool started = Guarded(s, [&] {
         png_set_write_fn(s.Png, &s, WriteData, FlushData);
+        const bool blackAndWhite = s.Pixels == PngPixels::BlackAndWhite;
         // A sketch's rows are runs of white broken by black marks: deflate's run-length
         // matching finds what its full search finds there, a little better even, at a small
         // part of the cost. Unfiltered, as libpng leaves rows of one bit.
-        png_set_compression_strategy(s.Png, Z_RLE);
-        png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height), 1,
-            PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (blackAndWhite)
+            png_set_compression_strategy(s.Png, Z_RLE);
+        png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height),
+            blackAndWhite ? 1 : 8, blackAndWhite ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+            PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(s.Png, s.Info);
+        // Colours come as the bytes R, G, B and a fourth, which libpng leaves out.
+        if (!blackAndWhite)
+            png_set_filler(s.Png, 0, PNG_FILLER_AFTER);
     });
     return started || EncoderFailure();
 }
 
-bool PngResultWriter::EncoderFailure() {
+bool PngRowWriter::EncoderFailure() {
     const State& s = *state_;
     // libpng's "Out of memory", and zlib's "insufficient memory" through it.
     if (s.WriteErrno == 0 && s.Reason.find("memory") != std::string::npos)
@@ -122,17 +136,21 @@ bool PngResultWriter::EncoderFailure() {
     return s.WriteErrno != 0 ? FailWriting(s.WriteErrno) : Fail("The PNG encoder failed: " + s.Reason + ".");
 }
 
-bool PngResultWriter::WriteRow(const std::uint32_t* colours) {
+bool PngRowWriter::WriteRow(const std::uint32_t* colours) {
     State& s = *state_;
-    PackWhiteBits(colours, s.Width, s.Row.data());
-    return Guarded(s, [&] { png_write_row(s.Png, s.Row.data()); }) || EncoderFailure();
+    const unsigned char* row = reinterpret_cast<const unsigned char*>(colours);
+    if (s.Pixels == PngPixels::BlackAndWhite) {
+        PackWhiteBits(colours, s.Width, s.Row.data());
+        row = s.Row.data();
+    }
+    return Guarded(s, [&] { png_write_row(s.Png, row); }) || EncoderFailure();
 }
 
-bool PngResultWriter::Finish() {
+bool PngRowWriter::Finish() {
     State& s = *state_;
     if (!Guarded(s, [&] { png_write_end(s.Png, s.Info); }))
         return EncoderFailure();
     return Flush(s) || FailWriting(s.WriteErrno);
 }
 
-} // namespace cli
+} // namespace pictures

@@ -1,5 +1,3 @@
-#include "BmpResultWriter.h"
-
 #include "BitRow.h"
 #include "Color.h"
 #include "WriteAll.h"
@@ -8,19 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace cli {
+namespace pictures {
 
-BmpResultWriter::BmpResultWriter(int fd, bool positioned, int width, int height)
+BmpRowWriter::BmpRowWriter(int fd, bool positioned, int width, int height)
     : fd_(fd)
     , positioned_(positioned)
     , width_(width)
     , height_(height)
-    , stride_(static_cast<std::size_t>(pictures::Bmp24Stride(width))) { }
+    , stride_(static_cast<std::size_t>(Bmp24Stride(width))) { }
 
-bool BmpResultWriter::Start() {
-    if (auto refusal = pictures::Bmp24Refusal(width_, height_))
+bool BmpRowWriter::Start() {
+    if (auto refusal = Bmp24Refusal(width_, height_))
         return Fail(refusal->Message);
-    const auto header = pictures::Bmp24Header(width_, height_);
+    const auto header = Bmp24Header(width_, height_);
     if (!platform::WriteAll(fd_, header.data(), header.size(), positioned_ ? 0 : -1))
         return FailWriting(errno);
     if (positioned_) {
@@ -34,7 +32,7 @@ bool BmpResultWriter::Start() {
     return true;
 }
 
-bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
+bool BmpRowWriter::WriteRow(const std::uint32_t* colours) {
     const int y = nextRow_++;
     if (!positioned_) {
         PackWhiteBits(colours, width_, bits_.data() + static_cast<std::size_t>(y) * bitStride_);
@@ -43,19 +41,19 @@ bool BmpResultWriter::WriteRow(const std::uint32_t* colours) {
     const int first = y / blockRows_ * blockRows_;
     const int rows = std::min(blockRows_, height_ - first);
     const int slot = rows - 1 - (y - first);
-    pictures::PackBgrRow(colours, width_, block_.data() + static_cast<std::size_t>(slot) * stride_);
+    PackBgrRow(colours, width_, block_.data() + static_cast<std::size_t>(slot) * stride_);
     if (y != first + rows - 1)
         return true;
     // The block's bottom row is the one stored first.
     const std::uint64_t offset
-        = pictures::Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_;
+        = Bmp24HeaderBytes + static_cast<std::uint64_t>(height_ - first - rows) * stride_;
     if (!platform::WriteAll(
             fd_, block_.data(), static_cast<std::size_t>(rows) * stride_, static_cast<std::int64_t>(offset)))
         return FailWriting(errno);
     return true;
 }
 
-bool BmpResultWriter::Finish() {
+bool BmpRowWriter::Finish() {
     if (positioned_)
         return true;
     // Bottom row first, in batches of about a megabyte.
@@ -78,4 +76,4 @@ bool BmpResultWriter::Finish() {
     return true;
 }
 
-} // namespace cli
+} // namespace pictures
