@@ -4,7 +4,7 @@
 // counters give, from the same run:
 //   ratio        the library's time over the command's (target: at most 1.2)
 //   potrace_s    the command's time
-//   estimate_MB  the memory estimate the trace was checked against
+//   estimate_MB  the memory estimate (EstimateTraceBytes, the finer one)
 //   peak_MB      the trace's measured peak (its child process, beyond what it shared)
 //   potrace_MB   the command's peak resident memory
 //   estimate/peak  how far the estimate stays above the measured peak (must stay above 1)
@@ -101,7 +101,7 @@ void TraceAgainstPotrace(benchmark::State& state) {
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         oursTotal += seconds;
-        estimate = static_cast<double>(result.EstimatedBytes);
+        estimate = static_cast<double>(pictures::EstimateTraceBytes(drawing, parameters));
         peak = static_cast<double>(result.PeakBytes);
         const auto [commandSeconds, commandPeak] = RunCommand(
             { "potrace", "-s", "-t", std::to_string(turdSize), "-a", "1", "-O", "0.2", "-o", theirs, pbm });

@@ -3,6 +3,7 @@
 #include "pictures/Trace.h"
 
 #include "TraceChild.h"
+#include "TraceEstimate.h"
 
 #include "AvailableMemory.h"
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -63,9 +65,8 @@ TraceResult TraceHere(const InkBitmap& bitmap, const TraceParameters& parameters
     return result;
 }
 
-void EndChild(pid_t child, bool kill) {
-    if (kill)
-        ::kill(child, SIGKILL);
+void KillChild(pid_t child) {
+    kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
@@ -90,18 +91,19 @@ TraceResult Trace(const InkBitmap& bitmap, const TraceParameters& parameters, co
     if (Cancelled(control))
         return CancelledResult(0);
 
-    std::uint64_t estimated = 0;
-    try {
-        estimated = EstimateTraceBytes(bitmap, parameters);
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(
-            2 * static_cast<std::uint64_t>(bitmap.WordsPerRow()) * bitmap.Height() * sizeof(InkBitmap::Word),
-            std::nullopt);
-    }
+    // The quick bound first; the finer estimate only when the bound does not fit.
     const std::optional<std::uint64_t> available
         = control.AvailableBytes ? control.AvailableBytes : platform::AvailableMemoryBytes();
-    if (available && estimated > *available)
-        return OutOfMemory(estimated, available);
+    std::uint64_t estimated = QuickTraceBytesBound(bitmap, parameters);
+    if (available && estimated > *available) {
+        try {
+            estimated = EstimateTraceBytes(bitmap, parameters);
+        } catch (const std::bad_alloc&) {
+            return OutOfMemory(estimated, available);
+        }
+        if (estimated > *available)
+            return OutOfMemory(estimated, available);
+    }
     if (Cancelled(control))
         return CancelledResult(estimated);
 
@@ -112,10 +114,11 @@ TraceResult Trace(const InkBitmap& bitmap, const TraceParameters& parameters, co
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        RunTraceChild(fds[1], bitmap, parameters);
+        RunTraceChild(fds[1], parent, bitmap, parameters);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(fds[1]);
@@ -134,7 +137,7 @@ TraceResult Trace(const InkBitmap& bitmap, const TraceParameters& parameters, co
         for (;;) {
             if (Cancelled(control)) {
                 close(fds[0]);
-                EndChild(child, true);
+                KillChild(child);
                 return CancelledResult(estimated);
             }
             pollfd wait { fds[0], POLLIN, 0 };
@@ -157,7 +160,7 @@ TraceResult Trace(const InkBitmap& bitmap, const TraceParameters& parameters, co
         }
     } catch (const std::bad_alloc&) {
         close(fds[0]);
-        EndChild(child, true);
+        KillChild(child);
         return OutOfMemory(estimated, available);
     }
     close(fds[0]);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <string>
 #include <sys/prctl.h>
 #include <type_traits>
@@ -152,17 +153,20 @@ std::uint64_t MemoryField(const char* field) {
 
 } // namespace
 
-void RunTraceChild(int fd, const InkBitmap& bitmap, const TraceParameters& parameters) {
+void RunTraceChild(int fd, pid_t parent, const InkBitmap& bitmap, const TraceParameters& parameters) {
     // The parent's handlers (the temporary-file clean-up among them) are not this process's to
     // run: every signal takes its default action here, then the mask the parent set is lifted.
     struct sigaction plain { };
     plain.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
         sigaction(sig, &plain, nullptr); // fails only for SIGKILL, SIGSTOP and unused numbers
+    // Gone with the parent, even when the parent went before this line.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
     // The first the out-of-memory killer takes, before the window or the companion.
     const int adjust = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
     if (adjust >= 0) {

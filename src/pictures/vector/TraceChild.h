@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace pictures {
@@ -25,8 +26,10 @@ int RunPotrace(const InkBitmap& bitmap, const TraceParameters& parameters,
     const std::function<void(
         bool hole, const SegmentKind* kinds, const TracedPoint* points, std::uint32_t n)>& onCurve);
 
-// The child's whole life after fork: traces, writes the stream to fd, and leaves with _exit.
-[[noreturn]] void RunTraceChild(int fd, const InkBitmap& bitmap, const TraceParameters& parameters);
+// The child's whole life after fork (parent: the parent's process id, taken before the fork):
+// traces, writes the stream to fd, and leaves with _exit.
+[[noreturn]] void RunTraceChild(
+    int fd, pid_t parent, const InkBitmap& bitmap, const TraceParameters& parameters);
 
 // The parent's side: takes the stream in pieces as they arrive.
 class TraceStreamReader {

@@ -93,7 +93,7 @@ std::uint64_t MinimumPerimeter(std::int64_t area) {
 
 } // namespace
 
-TraceFeatures CountTraceFeatures(const InkBitmap& bitmap, int turdSize) {
+TraceFeatures CountTraceFeatures(const InkBitmap& bitmap, int turdSize, bool leaveOutDropped) {
     TraceFeatures features;
     const int width = bitmap.Width();
     const int height = bitmap.Height();
@@ -118,8 +118,9 @@ TraceFeatures CountTraceFeatures(const InkBitmap& bitmap, int turdSize) {
         if (row != nullptr && width % WordBits == 0)
             features.Edges += row[words - 1] & 1u; // the right-hand border
     }
-    if (turdSize <= 0) {
-        features.Paths = std::min(features.Starts, features.Edges / MinimumPerimeter(1));
+    if (turdSize <= 0 || !leaveOutDropped) {
+        features.Paths
+            = std::min(features.Starts, features.Edges / MinimumPerimeter(std::max(turdSize, 0) + 1));
         return features;
     }
 
@@ -185,11 +186,18 @@ TraceFeatures CountTraceFeatures(const InkBitmap& bitmap, int turdSize) {
     return features;
 }
 
-std::uint64_t EstimateTraceBytes(const InkBitmap& bitmap, const TraceParameters& parameters) {
-    const TraceFeatures features = CountTraceFeatures(bitmap, parameters.TurdSize);
+std::uint64_t TraceBytesFrom(const InkBitmap& bitmap, const TraceFeatures& features) {
     const std::uint64_t bitmapBytes
         = static_cast<std::uint64_t>(bitmap.WordsPerRow()) * bitmap.Height() * sizeof(Word);
     return FixedBytes + bitmapBytes + features.Paths * BytesPerPath + features.Edges * BytesPerEdge;
+}
+
+std::uint64_t EstimateTraceBytes(const InkBitmap& bitmap, const TraceParameters& parameters) {
+    return TraceBytesFrom(bitmap, CountTraceFeatures(bitmap, parameters.TurdSize, true));
+}
+
+std::uint64_t QuickTraceBytesBound(const InkBitmap& bitmap, const TraceParameters& parameters) {
+    return TraceBytesFrom(bitmap, CountTraceFeatures(bitmap, parameters.TurdSize, false));
 }
 
 std::string TraceMemoryMessage(std::uint64_t neededBytes, std::optional<std::uint64_t> availableBytes) {

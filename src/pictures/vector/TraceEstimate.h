@@ -20,9 +20,14 @@ struct TraceFeatures {
     std::uint64_t Paths = 0;
 };
 
-// The features of every path that a turdsize of turdSize may keep: the edges and starts of
-// 8-connected groups (of ink, or of paper) whose bounding box holds at most turdSize pixels are
-// left out, as potrace drops all of their paths.
-TraceFeatures CountTraceFeatures(const InkBitmap& bitmap, int turdSize);
+// The features of every path that a turdsize of turdSize may keep. With leaveOutDropped, the
+// edges and starts of the 8-connected groups (of ink, or of paper) that potrace drops whole are
+// left out (a flood over the bitmap, about a tenth of a second on 12 MP); without, only the
+// shortest outline of a kept path bounds their number (a few milliseconds).
+TraceFeatures CountTraceFeatures(const InkBitmap& bitmap, int turdSize, bool leaveOutDropped);
+
+// EstimateTraceBytes from the features without leaving out the dropped groups: never below it,
+// and enough where it already fits.
+std::uint64_t QuickTraceBytesBound(const InkBitmap& bitmap, const TraceParameters& parameters);
 
 } // namespace pictures

@@ -7,8 +7,9 @@
 // [x, x + 1) x [y, y + 1)). Fill each shape (an outline with its holes) with the nonzero rule:
 // potrace turns holes the other way round, so they stay holes.
 //
-// Memory: before anything big is allocated, EstimateTraceBytes() is held against what is
-// available; a drawing that does not fit is refused (NotEnoughMemory, with the message). Then
+// Memory: before anything big is allocated, the trace's memory is held against what is available
+// (a quick bound first, and EstimateTraceBytes() where that bound does not fit); a drawing that
+// does not fit is refused (NotEnoughMemory, with the message). Then
 // potrace runs in a child process (fork): the bitmap is shared with it, not copied; if the system
 // runs out of memory all the same, only the child dies (it volunteers as the out-of-memory
 // killer's first choice), and the trace reports NotEnoughMemory. The window and the companion
@@ -68,7 +69,9 @@ struct TraceResult {
     TraceOutcome Outcome = TraceOutcome::Failed;
     std::string Message; // one sentence with its full stop; empty when traced
     TracedDrawing Drawing; // empty unless traced
-    std::uint64_t EstimatedBytes = 0; // what the estimate said (0 when it did not run)
+    // The estimate the trace was checked against: the quick bound when that fitted (it never lies
+    // below EstimateTraceBytes), else EstimateTraceBytes; 0 when no check ran.
+    std::uint64_t EstimatedBytes = 0;
     std::uint64_t PeakBytes = 0; // the child's measured peak beyond what it shared (0 if unknown)
 };
 
