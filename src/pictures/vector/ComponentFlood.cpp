@@ -21,8 +21,11 @@ void ClearSmallComponents(InkBitmap& plane, InkBitmap& large, const FloodLimits&
     const int width = plane.Width();
     const int height = plane.Height();
     const int words = plane.WordsPerRow();
+    // A flood holds at most MaxPixels + 1 pixels (and never more than the plane has): with all
+    // of that reserved here, nothing is allocated once the plane starts to change.
     std::vector<FloodPixel> pixels;
-    pixels.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(limits.MaxPixels + 1, 1, 4096)));
+    const std::int64_t planePixels = static_cast<std::int64_t>(width) * height;
+    pixels.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(limits.MaxPixels + 1, 1, planePixels)));
 
     for (int y = 0; y < height; ++y) {
         for (int i = 0; i < words; ++i) {

@@ -29,8 +29,8 @@ struct FloodLimits {
 
 // Every small component of plane's set pixels is cleared from plane and then handed to onSmall
 // with its pixels (in no set order). large must be an all-zero plane of plane's size; afterwards
-// it holds the pixels of the large components that a flood reached. Throws std::bad_alloc when
-// the flood's list cannot grow.
+// it holds the pixels of the large components that a flood reached. Throws std::bad_alloc, with
+// plane unchanged, when the flood's list (MaxPixels + 1 pixels at most) cannot be had.
 void ClearSmallComponents(InkBitmap& plane, InkBitmap& large, const FloodLimits& limits,
     const std::function<void(const std::vector<FloodPixel>&)>& onSmall);
 

@@ -60,7 +60,7 @@ bool Despeckle(InkBitmap& bitmap, int area) {
     try {
         ClearSmallComponents(bitmap, *large, { area, INT64_MAX }, [](const std::vector<FloodPixel>&) {});
     } catch (const std::bad_alloc&) {
-        return false; // not reached: the flood's list holds at most area + 1 pixels, reserved up to 4096
+        return false; // thrown before any pixel changed
     }
     return true;
 }

@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <regex>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -29,11 +30,19 @@ pictures::TracedDrawing SquareWithHole() {
     return std::move(traced.Drawing);
 }
 
-double Number(const std::string& text, const std::string& pattern) {
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(pattern)))
-        return -1;
-    return std::stod(match[1].str());
+// The numbers written after the first `after` in text; -1 for those not there.
+std::pair<double, double> NumbersAfter(const std::string& text, const std::string& after) {
+    const std::size_t at = text.find(after);
+    if (at == std::string::npos)
+        return { -1, -1 };
+    const char* start = text.c_str() + at + after.size();
+    char* end = nullptr;
+    const double first = std::strtod(start, &end);
+    if (end == start)
+        return { -1, -1 };
+    const char* second = end;
+    const double next = std::strtod(second, &end);
+    return { first, end == second ? -1 : next };
 }
 
 TEST(VectorWriters, ResolutionGivesTheSvgSizeAndThePdfMediaBox) {
@@ -46,19 +55,23 @@ TEST(VectorWriters, ResolutionGivesTheSvgSizeAndThePdfMediaBox) {
         ASSERT_TRUE(pictures::WritePdf(folder.File("d.pdf"), drawing, page, {}).Ok);
         const std::string svg = vectortest::ReadText(folder.File("d.svg"));
         const std::string pdf = vectortest::ReadText(folder.File("d.pdf"));
-        EXPECT_NEAR(Number(svg, "width=\"([0-9.]+)mm\""), 300 * 25.4 / dpi, 1e-3);
-        EXPECT_NEAR(Number(svg, "height=\"([0-9.]+)mm\""), 150 * 25.4 / dpi, 1e-3);
-        EXPECT_THAT(svg, testing::HasSubstr("viewBox=\"0 0 300 150\""));
-        EXPECT_NEAR(Number(pdf, "/MediaBox \\[0 0 ([0-9.]+) "), 300 * 72 / dpi, 1e-3);
-        EXPECT_NEAR(Number(pdf, "/MediaBox \\[0 0 [0-9.]+ ([0-9.]+)\\]"), 150 * 72 / dpi, 1e-3);
+        EXPECT_NEAR(
+            NumbersAfter(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"").first,
+            300 * 25.4 / dpi, 1e-3);
+        EXPECT_NEAR(NumbersAfter(svg, "mm\" height=\"").first, 150 * 25.4 / dpi, 1e-3);
+        EXPECT_THAT(svg, testing::HasSubstr("mm\" viewBox=\"0 0 300 150\""));
+        const auto [width, height] = NumbersAfter(pdf, "/MediaBox [0 0 ");
+        EXPECT_NEAR(width, 300 * 72 / dpi, 1e-3);
+        EXPECT_NEAR(height, 150 * 72 / dpi, 1e-3);
     }
     // On paper: the MediaBox is the sheet, here A4 turned for a landscape drawing.
     ASSERT_TRUE(
         pictures::WritePdf(folder.File("a4.pdf"), drawing, LayOutPage(300, 150, { 300, Paper::A4, 10 }), {})
             .Ok);
     const std::string a4 = vectortest::ReadText(folder.File("a4.pdf"));
-    EXPECT_NEAR(Number(a4, "/MediaBox \\[0 0 ([0-9.]+) "), 297 * 72 / 25.4, 1e-3);
-    EXPECT_NEAR(Number(a4, "/MediaBox \\[0 0 [0-9.]+ ([0-9.]+)\\]"), 210 * 72 / 25.4, 1e-3);
+    const auto [a4Width, a4Height] = NumbersAfter(a4, "/MediaBox [0 0 ");
+    EXPECT_NEAR(a4Width, 297 * 72 / 25.4, 1e-3);
+    EXPECT_NEAR(a4Height, 210 * 72 / 25.4, 1e-3);
 }
 
 TEST(VectorWriters, InkColourAndTransparentBackground) {

@@ -8,8 +8,8 @@
 namespace pictures {
 
 // Black specks (8-connected groups of ink pixels) of at most area pixels become paper. False,
-// with the bitmap unchanged, when the working memory (one more plane of the bitmap's size)
-// cannot be had.
+// with the bitmap unchanged, when the working memory (one more plane of the bitmap's size, and
+// 8 bytes for each pixel a speck may have) cannot be had.
 bool Despeckle(InkBitmap& bitmap, int area);
 
 // Each ink pixel grows by pixels in every direction, a square of side 2 * pixels + 1 (a

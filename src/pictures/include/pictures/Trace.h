@@ -77,7 +77,7 @@ struct TraceResult {
 
 // The bytes a trace of bitmap with these parameters takes at its peak (potrace's working memory
 // and the result), erring on the high side. It reads the bitmap in a few linear passes and
-// needs two more planes of the bitmap's size for a moment (none for a turdsize of 0).
+// needs three more planes of the bitmap's size for a moment (none for a turdsize of 0).
 std::uint64_t EstimateTraceBytes(const InkBitmap& bitmap, const TraceParameters& parameters);
 
 // "There is not enough memory to trace it (it needs about N MB; M MB are available); a larger

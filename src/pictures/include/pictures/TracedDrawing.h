@@ -38,7 +38,7 @@ struct TracedDrawing {
     const TracedPoint& StartOf(const TracedCurve& curve) const {
         return Points[3 * (static_cast<std::size_t>(curve.First) + curve.Segments - 1) + 2];
     }
-    // Appends a curve of kinds.size() segments (points holds three per segment).
+    // Appends a curve of `segments` segments: that many kinds, and three points for each.
     void AddCurve(bool hole, const SegmentKind* kinds, const TracedPoint* points, std::uint32_t segments);
 };
 
