@@ -9,14 +9,15 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # build tools, Qt, libjpeg, giflib (GIF pictures), libpng (PNG pictures, and the companion's PNG
 # output) with zlib, libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with
 # libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), ISA-L
-# (which inflates the plain PNG files the companion reads in order), Qt's
-# Japanese translation and the window's Japanese font; update-desktop-database, which the
-# install runs so that file managers offer the program under "Open with".
+# (which inflates the plain PNG files the companion reads in order), libpotrace (the trace
+# behind the SVG and PDF output), Qt's Japanese translation and the window's Japanese font;
+# update-desktop-database, which the install runs so that file managers offer the program under
+# "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n
     libjpeg62-turbo-dev libgif-dev libpng-dev zlib1g-dev libtiff-dev libwebp-dev libjxl-dev
-    libheif-dev libde265-dev libaom-dev libisal-dev
+    libheif-dev libde265-dev libaom-dev libisal-dev libpotrace-dev
     fonts-ipafont-gothic
     desktop-file-utils
 )
@@ -28,7 +29,8 @@ REQUIRED_PACKAGES=(
 # gio and the shared MIME database for what file managers offer after an install; GNU parallel
 # for the companion's test of spreading a batch; clang with libFuzzer; clang-format and
 # clang-tidy for scripts/lint; ImageMagick, cjpeg and djpeg, and GNU time for the companion's
-# comparison scripts in bench/sketch-cli.
+# comparison scripts in bench/sketch-cli; rsvg-convert and pdftoppm, which render the traced SVG
+# and PDF back for their tests, and the potrace command that bench/vector times the trace against.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0
@@ -38,6 +40,7 @@ TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     clang-format-14 clang-tidy-14
     imagemagick libjpeg-turbo-progs time
+    librsvg2-bin poppler-utils potrace
 )
 
 ensure_packages() {
