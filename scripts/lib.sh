@@ -9,7 +9,7 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # build tools, Qt, libjpeg, giflib (GIF pictures), libpng (PNG pictures, and the companion's PNG
 # output) with zlib, libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with
 # libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), ISA-L
-# (which inflates the plain PNG files the companion reads in order), Qt's
+# (which inflates plain 8-bit PNG files), Qt's
 # Japanese translation and the window's Japanese font; update-desktop-database, which the
 # install runs so that file managers offer the program under "Open with".
 REQUIRED_PACKAGES=(

@@ -297,7 +297,7 @@ private:
         }
     }
 
-    // Ends the inflating thread, whose reading libpng's then need not wait for.
+    // Ends the inflating thread, at once even in a long read of ancillary data.
     void StopInflating() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);

@@ -1,7 +1,8 @@
 // PNG files of every bit depth and colour type, interlaced or not, decoded to the pixels
 // worked out here from the samples the fixtures were written with; the band reader giving
-// the loader's very rows; the eXIf orientation; and files that are cut short, damaged or too
-// large, refused with the loader's words.
+// the loader's very rows, and both what libpng alone gives where the inflating pipeline takes a
+// file; the eXIf orientation; a file on disk read about once; and files that are cut short,
+// damaged or too large, refused with the loader's words.
 #include "BandReading.h"
 #include "PngBuilder.h"
 #include "PngChunks.h"
