@@ -1,18 +1,23 @@
-// PNG files through the picture loader, the band reader and the companion's two routes.
+// PNG files through the picture loader, the band reader and the companion's two routes, held
+// to libpng alone.
 //
 // The loader must give a non-empty picture of plain colours within the limits and no message,
-// or an empty picture and a message. The band reader, where it starts, must give exactly the
-// loader's rows and fail exactly when the loader fails, with its message. A PNG sketched while
-// it is decoded must give the very bitmap the whole-picture route gives, or fail as it does
-// with no file left.
+// or an empty picture and a message. What it gives must be what libpng alone (without the
+// inflating pipeline) gives: the same pixels, or a damaged file's same message. The band
+// reader, where it starts, must give exactly the loader's rows and fail exactly when the
+// loader fails, with its message. A PNG sketched while it is decoded must give the very bitmap
+// the whole-picture route gives, or fail as it does with no file left.
 //
 // The settings, and whether every chunk's checksum is mended first (so that mutations reach
 // the decoding rather than stopping at a checksum), come from the input's last bytes, so a
 // seed stays a PNG at the front.
+#include "ExifOrientation.h"
 #include "FuzzCheck.h"
 #include "FuzzPictureChecks.h"
 #include "FuzzRoutes.h"
 #include "FuzzScratch.h"
+#include "PngDecoder.h"
+#include "PngExifOrientation.h"
 #include "pictures/Load.h"
 #include "pictures/Reader.h"
 #include "pictures/Source.h"
@@ -21,6 +26,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -43,6 +49,39 @@ void MendChecksums(std::vector<std::uint8_t>& png) {
             png[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
         at += 12 + length;
     }
+}
+
+// The loader's verdict and pixels against libpng's alone, turned upright as the loader turns
+// them. Pictures the loader refuses for their size are not decoded again.
+void CheckLibpng(const std::vector<std::uint8_t>& picture, const pictures::PictureResult& loaded) {
+    if (!loaded.Ok() && loaded.Error != pictures::PictureError::Damaged)
+        return;
+    auto source = pictures::Source::FromMemory(picture.data(), picture.size());
+    pictures::PngDecoder libpng(source);
+    bool ok = false;
+    std::string message;
+    platform::Surface image;
+    if (!libpng.ReadHeader()) {
+        message = libpng.Message();
+    } else if (libpng.TooShortFor(picture.size())) {
+        message = "The PNG file is incomplete or damaged: its data ends early.";
+    } else {
+        if (libpng.Width() > pictures::MaxPictureSide || libpng.Height() > pictures::MaxPictureSide)
+            return;
+        image.ResizeUnfilled(libpng.Width(), libpng.Height());
+        ok = libpng.StartRows(platform::White) && libpng.ReadPicture(image.Bits()) && libpng.FinishRows();
+        message = ok ? std::string() : libpng.Message();
+    }
+    FUZZ_CHECK(ok == loaded.Ok());
+    if (!ok) {
+        FUZZ_CHECK(message == loaded.Message);
+        return;
+    }
+    pictures::ApplyExifOrientation(image, pictures::PngExifOrientation(source));
+    FUZZ_CHECK(image.Width() == loaded.Image.Width() && image.Height() == loaded.Image.Height());
+    FUZZ_CHECK(std::equal(image.Bits(),
+        image.Bits() + static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()),
+        loaded.Image.Bits()));
 }
 
 // The band reader against the loader's verdict and pixels.
@@ -103,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const pictures::PictureResult loaded = pictures::LoadPicture(file);
     fuzz::CheckLoadedPicture(loaded);
+    CheckLibpng(picture, loaded);
     CheckBands(picture, loaded);
 
     const cli::JobResult whole = fuzz::CheckRoutesAgree(file, settings);

@@ -9,10 +9,9 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # build tools, Qt, libjpeg, giflib (GIF pictures), libpng (PNG pictures, and the companion's PNG
 # output) with zlib, libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with
 # libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), ISA-L
-# (which inflates the plain PNG files the companion reads in order), libpotrace (the trace
-# behind the SVG and PDF output), Qt's Japanese translation and the window's Japanese font;
-# update-desktop-database, which the install runs so that file managers offer the program under
-# "Open with".
+# (which inflates plain 8-bit PNG files), libpotrace (the trace behind the SVG and PDF output),
+# Qt's Japanese translation and the window's Japanese font; update-desktop-database, which the
+# install runs so that file managers offer the program under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n

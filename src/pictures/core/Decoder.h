@@ -33,7 +33,8 @@ public:
     virtual ~Decoder() = default;
 
     // Reads the header into header (its Kind already set). False with Message() when the header
-    // is damaged, cannot be read, or the file is known to end before its picture does.
+    // is damaged, cannot be read, or the file is known to end before its picture does; in the
+    // last case header is filled in, and the loader's limits refuse first.
     virtual bool ReadHeader(PictureHeader& header) = 0;
 
     // After ReadHeader(), before the first ReadRows(), when the caller decodes the whole

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -46,6 +47,19 @@ PictureFootprint FootprintOf(const PictureHeader& header, const Source& source) 
     return footprint;
 }
 
+// The refusal of a picture with that header under limits; nothing when it is within them (or
+// its size is not known).
+std::optional<PictureResult> LimitsRefusal(
+    const PictureHeader& header, const Source& source, const PictureLimits& limits) {
+    if (header.Width <= 0 || header.Height <= 0)
+        return std::nullopt;
+    const std::optional<std::string> refusal = PictureRefusal(FootprintOf(header, source), limits);
+    if (!refusal)
+        return std::nullopt;
+    const bool tooLarge = header.Width > limits.MaxSide || header.Height > limits.MaxSide;
+    return Fail(tooLarge ? PictureError::TooLarge : PictureError::OutOfMemory, *refusal);
+}
+
 } // namespace
 
 std::unique_ptr<PictureReader> PictureReader::Open(
@@ -68,8 +82,14 @@ std::unique_ptr<PictureReader> PictureReader::Open(
         decoder = reader->Open(source, background);
         if (!decoder->ReadHeader(header)) {
             // A read that failed is what is reported, rather than what the decoder made of it.
-            failure = source.Ok() ? Fail(PictureError::Damaged, decoder->Message())
-                                  : Fail(source.Error(), source.Message());
+            // A header read whole, of a file found to end before its picture does, meets the
+            // limits first, as it did when that was found by decoding.
+            if (!source.Ok())
+                failure = Fail(source.Error(), source.Message());
+            else if (std::optional<PictureResult> refused = LimitsRefusal(header, source, limits))
+                failure = std::move(*refused);
+            else
+                failure = Fail(PictureError::Damaged, decoder->Message());
             return nullptr;
         }
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,6 @@
 #include "PngDecoder.h"
 
-#include "BackgroundPrefault.h"
-#include "LegacyReader.h"
+#include "Messages.h"
 #include "PixelConversion.h"
 #include "pictures/Limits.h"
 #include "pictures/Source.h"
@@ -25,10 +24,7 @@ static_assert(std::endian::native == std::endian::little);
 struct PngDecoder::State {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
-    // The source: bytes in memory, or a stream read through a buffer.
-    const unsigned char* Data = nullptr;
-    std::size_t Size = 0;
-    std::size_t Position = 0;
+    // The source, read in order through a buffer.
     Source* Stream = nullptr;
     std::vector<unsigned char> Buffer;
     std::size_t BufferAt = 0;
@@ -80,15 +76,6 @@ void Release(png_structp, png_voidp memory) {
 
 // Fills out with the next bytes of the source; false at its end or on a failed read.
 bool NextBytes(State& s, unsigned char* out, std::size_t length) {
-    if (s.Stream == nullptr) {
-        if (s.Size - s.Position < length) {
-            s.EndedEarly = true;
-            return false;
-        }
-        std::memcpy(out, s.Data + s.Position, length);
-        s.Position += length;
-        return true;
-    }
     while (length > 0) {
         if (s.BufferAt == s.BufferEnd) {
             const std::ptrdiff_t got = s.Stream->Read(s.Buffer.data(), s.Buffer.size());
@@ -126,15 +113,9 @@ void BlendRow(std::uint32_t* row, std::size_t count, Color background) {
 
 } // namespace
 
-PngDecoder::PngDecoder(const unsigned char* data, std::size_t size)
+PngDecoder::PngDecoder(Source& source)
     : state_(std::make_unique<State>()) {
-    state_->Data = data;
-    state_->Size = size;
-}
-
-PngDecoder::PngDecoder(Source& stream)
-    : state_(std::make_unique<State>()) {
-    state_->Stream = &stream;
+    state_->Stream = &source;
     state_->Buffer.resize(StreamBufferBytes);
 }
 
@@ -171,27 +152,6 @@ void Fail(State& s) {
 void ThrowIfOutOfMemory(const State& s) {
     if (s.OutOfMemory && !s.ReadFailed && !s.EndedEarly)
         throw std::bad_alloc();
-}
-
-// Decodes every row of every pass into pixels (width x height, stride width); an interlaced
-// picture's passes are gathered there, each writing only its own pixels.
-bool ReadPicture(State& s, std::uint32_t* pixels, int width, int height) {
-    PNG_GUARD(s, return false);
-    const std::size_t stride = static_cast<std::size_t>(width);
-    const bool blendRows = s.Alpha && s.Passes == 1; // each row while it is in the cache
-    for (int pass = 0; pass < s.Passes; ++pass)
-        for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
-            png_read_row(s.Png, reinterpret_cast<png_bytep>(row), nullptr);
-            if (blendRows)
-                BlendRow(row, stride, s.Background);
-        }
-    s.RowsDone = height;
-    s.AllRowsDone = true;
-    // An interlaced picture's pixels are all in only after the last pass.
-    if (s.Alpha && !blendRows)
-        BlendRow(pixels, stride * static_cast<std::size_t>(height), s.Background);
-    return true;
 }
 
 } // namespace
@@ -295,35 +255,30 @@ bool PngDecoder::StartRows(Color background) {
     return true;
 }
 
-bool PngDecoder::Decode(Surface& surface, Color background) {
+bool PngDecoder::ReadPicture(std::uint32_t* pixels) {
     State& s = *state_;
-    if (s.HeaderRead && s.Stream == nullptr && TooShortFor(s.Size)) {
-        // Too few bytes for the rows to be in them: the data would end early. Said before the
-        // surface is allocated, which a hostile header would otherwise have made large.
-        s.EndedEarly = true;
-        Fail(s);
+    if (!s.RowsStarted || s.Failed)
         return false;
-    }
-    if (!StartRows(background))
-        return false;
-    const int width = Width();
+    const std::size_t width = static_cast<std::size_t>(Width());
     const int height = Height();
-    // Every pixel is decoded into, or the surface is emptied: nothing is filled first.
-    surface.ResizeUnfilled(width, height);
-    bool decoded = false;
-    {
-        // The fresh pages are made ready beside the decoding; the helper is done before the
-        // surface can be let go.
-        const platform::BackgroundPrefault prefault(surface.Bits(),
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t));
-        decoded = ReadPicture(s, surface.Bits(), width, height);
-    }
-    decoded = decoded && FinishRows();
-    if (!decoded) {
-        surface.Resize(0, 0);
+    PNG_GUARD(s, {
         ThrowIfOutOfMemory(s);
-    }
-    return decoded;
+        return false;
+    });
+    const bool blendRows = s.Alpha && s.Passes == 1; // each row while it is in the cache
+    for (int pass = 0; pass < s.Passes; ++pass)
+        for (int y = 0; y < height; ++y) {
+            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+            png_read_row(s.Png, reinterpret_cast<png_bytep>(row), nullptr);
+            if (blendRows)
+                BlendRow(row, width, s.Background);
+        }
+    s.RowsDone = height;
+    s.AllRowsDone = true;
+    // An interlaced picture's pixels are all in only after the last pass.
+    if (s.Alpha && !blendRows)
+        BlendRow(pixels, width * static_cast<std::size_t>(height), s.Background);
+    return true;
 }
 
 int PngDecoder::ReadRows(std::uint32_t* const* rows, int count) {
@@ -337,7 +292,10 @@ int PngDecoder::ReadRows(std::uint32_t* const* rows, int count) {
     }
     const int width = Width();
     const int height = Height();
-    PNG_GUARD(s, return -1);
+    PNG_GUARD(s, {
+        ThrowIfOutOfMemory(s);
+        return -1;
+    });
     int done = 0;
     while (done < count && s.RowsDone < height) {
         png_read_row(s.Png, reinterpret_cast<png_bytep>(rows[done]), nullptr);
@@ -363,6 +321,7 @@ bool PngDecoder::FinishRows() {
         if (s.EndedEarly)
             return true;
         Fail(s);
+        ThrowIfOutOfMemory(s);
         return false;
     }
     png_read_end(s.Png, nullptr);

@@ -1,8 +1,8 @@
-// Decoding a PNG with libpng straight into a Surface's rows (0x00BBGGRR): every bit depth and
-// colour type, interlaced or not, 16-bit samples to 8 bits to the nearest, transparency (an
-// alpha channel or tRNS) blended over a background. Colour profiles, gamma and the file's own
-// background colour are not applied. Used by the picture loader (the whole picture) and the
-// band reader (a band of rows at a time, pictures that are not interlaced).
+// Decoding a PNG with libpng, read in order from a source, into rows of 0x00BBGGRR: every bit
+// depth and colour type, interlaced or not, 16-bit samples to 8 bits to the nearest,
+// transparency (an alpha channel or tRNS) blended over a background. Colour profiles, gamma and
+// the file's own background colour are not applied. The PNG reader's decoder for every file the
+// inflating pipeline does not take, and for the rest of those it hands over.
 //
 // A file opens once all its image data has been decoded: an end coming later (a file cut off
 // in the chunks after the image data, or without IEND) loses no pixel and is accepted, while
@@ -13,9 +13,7 @@
 
 #include "Color.h"
 #include "PlatformNames.h"
-#include "Surface.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,10 +28,8 @@ bool PngRowsCannotFit(std::uint64_t storedBytes, std::uint64_t fileBytes);
 
 class PngDecoder {
 public:
-    // data must stay valid and unchanged for the decoder's life.
-    PngDecoder(const unsigned char* data, std::size_t size);
-    // The file read in order from stream (from its start), which must outlive the decoder.
-    explicit PngDecoder(Source& stream);
+    // The file read in order from source (from its start), which must outlive the decoder.
+    explicit PngDecoder(Source& source);
     ~PngDecoder();
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
@@ -51,23 +47,22 @@ public:
     // deflate's best, so that its data must end early.
     bool TooShortFor(std::uint64_t fileBytes) const;
 
-    // After ReadHeader(): sizes surface to the picture and decodes into it, every pixel set.
-    // False when the data is damaged or ends early, leaving surface empty; data too short to
-    // hold the rows even at deflate's best is known to end early before the surface is
-    // allocated. An interlaced picture is gathered in the surface itself, pass by pass.
-    bool Decode(Surface& surface, Color background);
-
-    // In place of Decode(), for a picture that is not interlaced: a band of rows at a time.
-    // StartRows() sets up decoding; ReadRows() decodes the next rows, up to count, into
-    // rows[0], rows[1], ...: each Width() pixels, 0x00BBGGRR. It returns how many, 0 once all
-    // are read, or -1 on damage (every later call fails then). FinishRows() reads the file to
-    // IEND after the last row; false when that part is damaged.
+    // After ReadHeader(): sets up decoding; false when that fails (Message()).
     bool StartRows(Color background);
+    // After StartRows(), in place of ReadRows(): every row of every pass into pixels (Width() x
+    // Height(), contiguous rows), every pixel set; an interlaced picture is gathered there,
+    // pass by pass. False when the data is damaged or ends early.
+    bool ReadPicture(std::uint32_t* pixels);
+    // After StartRows(), for a picture that is not interlaced: decodes the next rows, up to
+    // count, into rows[0], rows[1], ...: each Width() pixels. Returns how many, 0 once all are
+    // read, or -1 on damage (every later call fails then).
     int ReadRows(std::uint32_t* const* rows, int count);
     int RowsRead() const;
+    // After the last row: reads the file to IEND; false when that part is damaged.
     bool FinishRows();
 
     // The reason of the last failure as the loader words it, one sentence with its full stop.
+    // A failure for want of memory leaves by std::bad_alloc instead.
     const std::string& Message() const;
 
     struct State;

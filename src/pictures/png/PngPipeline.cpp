@@ -55,20 +55,21 @@ struct PlainPng {
     bool operator==(const PlainPng&) const = default;
 };
 
-// A file's bytes in order, through a buffer.
+// A file's bytes in order from its start, through a buffer, read at offsets of its own.
 class Input {
 public:
-    Input(Source& stream, std::size_t bufferBytes)
-        : stream_(stream)
+    Input(Source& source, std::size_t bufferBytes)
+        : source_(source)
         , buffer_(bufferBytes) { }
 
     // Up to most bytes in place, valid until the next call: at least one, or null at the end
     // of the file or a failed read.
     const unsigned char* Next(std::size_t most, std::size_t& got) {
         if (at_ == end_) {
-            const std::ptrdiff_t read = stream_.Read(buffer_.data(), buffer_.size());
+            const std::ptrdiff_t read = source_.ReadAt(buffer_.data(), buffer_.size(), offset_);
             if (read <= 0)
                 return nullptr;
+            offset_ += static_cast<std::uint64_t>(read);
             at_ = 0;
             end_ = static_cast<std::size_t>(read);
         }
@@ -92,8 +93,9 @@ public:
     }
 
 private:
-    Source& stream_;
+    Source& source_;
     std::vector<unsigned char> buffer_;
+    std::uint64_t offset_ = 0;
     std::size_t at_ = 0;
     std::size_t end_ = 0;
 };
@@ -195,12 +197,11 @@ std::optional<PlainPng> PlainHeader(const unsigned char* head, std::size_t size)
     return png;
 }
 
-class PngPipeline final : public BandReader {
+class PlainPipeline final : public PngPipeline {
 public:
-    PngPipeline(Source& stream, Color background, StartLibpngBands startLibpng, const PlainPng& png)
-        : stream_(stream)
+    PlainPipeline(Source& source, Color background, const PlainPng& png)
+        : source_(source)
         , background_(background)
-        , startLibpng_(std::move(startLibpng))
         , png_(png)
         , rowBytes_(png.Stride() - 1)
         , ringRows_(static_cast<int>(
@@ -211,9 +212,9 @@ public:
         , previous_(rowBytes_)
         , current_(rowBytes_) { }
 
-    ~PngPipeline() override { StopInflating(); }
-    PngPipeline(const PngPipeline&) = delete;
-    PngPipeline& operator=(const PngPipeline&) = delete;
+    ~PlainPipeline() override { StopInflating(); }
+    PlainPipeline(const PlainPipeline&) = delete;
+    PlainPipeline& operator=(const PlainPipeline&) = delete;
 
     bool Start() {
         try {
@@ -224,40 +225,11 @@ public:
         return true;
     }
 
-    int Width() const override { return png_.Width; }
-    int Height() const override { return png_.Height; }
-    int RowsRead() const override { return given_; }
-    const std::string& Message() const override { return libpng_ ? libpng_->Message() : noMessage_; }
+    int RowsRead() const override { return rowsRead_; }
 
     int ReadRows(std::uint32_t* const* rows, int count) override {
-        const int got = Read(rows, count);
-        if (got > 0)
-            given_ += got;
-        return got;
-    }
-
-    bool Finish() override {
-        if (!libpng_) {
-            if (rowsRead_ < png_.Height)
-                return false;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return ended_; });
-                if (sound_)
-                    return true;
-            }
-            HandOver();
-        }
-        return libpng_->Finish();
-    }
-
-private:
-    // The next rows: the pipeline's while it has them, then libpng's.
-    int Read(std::uint32_t* const* rows, int count) {
-        if (libpng_)
-            return libpng_->ReadRows(rows, count);
         int done = 0;
-        bool unfiltered = true;
+        bool unfiltered = !doubted_;
         while (done < count && rowsRead_ < png_.Height && unfiltered) {
             int ready = 0;
             {
@@ -266,7 +238,7 @@ private:
                 ready = inflated_ - rowsRead_;
             }
             if (ready == 0)
-                break; // the inflating stopped short: libpng takes over
+                break; // the inflating stopped short
             const int rowsNow = std::min(ready, count - done);
             for (int i = 0; i < rowsNow && unfiltered; ++i) {
                 const unsigned char* filtered
@@ -286,13 +258,21 @@ private:
             }
             changed_.notify_all();
         }
-        if (done == count || rowsRead_ == png_.Height)
-            return done;
-        HandOver();
-        const int more = libpng_->ReadRows(rows + done, count - done);
-        return more < 0 ? (done > 0 ? done : -1) : done + more;
+        doubted_ = done < count && rowsRead_ < png_.Height;
+        if (doubted_)
+            StopInflating();
+        return done;
     }
 
+    bool Sound() override {
+        if (doubted_ || rowsRead_ < png_.Height)
+            return false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ended_; });
+        return sound_;
+    }
+
+private:
     void Convert(const unsigned char* in, std::uint32_t* out) const {
         const int width = png_.Width;
         switch (png_.Channels) {
@@ -317,7 +297,7 @@ private:
         }
     }
 
-    // Ends the inflating thread, for libpng to read the stream from its start.
+    // Ends the inflating thread, at once even in a long read of ancillary data.
     void StopInflating() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -326,18 +306,6 @@ private:
         changed_.notify_all();
         if (inflating_.joinable())
             inflating_.join();
-    }
-
-    // libpng reads the file again from its start, past the rows given so far.
-    void HandOver() {
-        StopInflating();
-        stream_.Rewind();
-        libpng_ = startLibpng_();
-        std::vector<std::uint32_t> row(static_cast<std::size_t>(png_.Width));
-        std::uint32_t* rows[] = { row.data() };
-        for (int y = 0; y < rowsRead_; ++y)
-            if (libpng_->ReadRows(rows, 1) != 1)
-                break; // libpng's own failure, which its next call repeats
     }
 
     void End(bool sound) {
@@ -363,7 +331,7 @@ private:
     enum class Fed { Data, NoMore, Damaged };
 
     bool InflateFile() {
-        Input in(stream_, InputBytes);
+        Input in(source_, InputBytes);
         PlainPng again;
         std::uint32_t chunkLeft = 0;
         if (!ReadToImageData(in, again, chunkLeft) || again != png_ || chunkLeft > png_.StoredBytes())
@@ -475,9 +443,8 @@ private:
         }
     }
 
-    Source& stream_;
+    Source& source_;
     const Color background_;
-    const StartLibpngBands startLibpng_;
     const PlainPng png_;
     const std::size_t rowBytes_;
     const int ringRows_;
@@ -485,10 +452,8 @@ private:
     std::vector<unsigned char> ring_; // filtered rows, each with its filter byte
     std::vector<unsigned char> previous_;
     std::vector<unsigned char> current_;
-    int rowsRead_ = 0; // unfiltered by the pipeline
-    int given_ = 0; // handed to the caller, by the pipeline or libpng
-    std::unique_ptr<BandReader> libpng_;
-    const std::string noMessage_;
+    int rowsRead_ = 0; // unfiltered and given
+    bool doubted_ = false; // it stopped short of the rows: no more are given
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -505,17 +470,34 @@ private:
 std::uint64_t PngPipelineBytes(int width) {
     const std::uint64_t stride = 1 + 4 * static_cast<std::uint64_t>(width);
     const std::uint64_t ring = std::max<std::uint64_t>(RingBytes, FewestRingRows * stride);
-    // The ring, two unfiltered rows, the input, ISA-L's state, and a row to skip into on handing
-    // over.
+    // The ring, two unfiltered rows, the input, ISA-L's state, and a row for libpng to skip
+    // the given rows into on taking over.
     return ring + 2 * stride + InputBytes + InflateBytes + 4 * static_cast<std::uint64_t>(width);
 }
 
-std::unique_ptr<BandReader> StartPngPipeline(Source& stream, Color background, StartLibpngBands startLibpng) {
-    const std::optional<PlainPng> png = PlainHeader(stream.Head(), stream.HeadSize());
-    // A file too short for its rows is left to the loader, which refuses it before decoding.
-    if (!png || PngRowsCannotFit(png->StoredBytes(), stream.Size()))
+namespace {
+
+// The header of the file in source the pipeline takes, as far as its head shows, with enough
+// bytes for its rows; empty for another.
+std::optional<PlainPng> TakenHeader(const Source& source) {
+    const std::optional<PlainPng> png = PlainHeader(source.Head(), source.HeadSize());
+    // A file too short for its rows is refused from its header.
+    if (!png || PngRowsCannotFit(png->StoredBytes(), source.Size()))
+        return std::nullopt;
+    return png;
+}
+
+} // namespace
+
+bool PngPipelineTakes(const Source& source) {
+    return TakenHeader(source).has_value();
+}
+
+std::unique_ptr<PngPipeline> StartPngPipeline(Source& source, Color background) {
+    const std::optional<PlainPng> png = TakenHeader(source);
+    if (!png)
         return nullptr;
-    auto pipeline = std::make_unique<PngPipeline>(stream, background, std::move(startLibpng), *png);
+    auto pipeline = std::make_unique<PlainPipeline>(source, background, *png);
     if (!pipeline->Start())
         return nullptr;
     return pipeline;

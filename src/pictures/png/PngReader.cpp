@@ -1,92 +1,241 @@
-// PNG files: decoded by libpng straight into the surface (or a band of rows at a time from a
-// stream, when not interlaced, plain ones through the inflating pipeline), then turned upright
-// by the EXIF orientation of an eXIf chunk.
+// PNG files: one decoder for the whole picture and for rows read in order. libpng reads the
+// header of every file and decodes every file but the plain ones (8-bit grey, grey with alpha,
+// RGB, RGBA, not interlaced, no palette or tRNS), which the inflating pipeline (PngPipeline.h)
+// decodes on two threads. Where the pipeline doubts a file, libpng takes over over the same
+// source: it goes on from the first IDAT chunk, where its reading of the header left off, skips
+// the rows the pipeline gave and decides, so that the verdict is always libpng's. An interlaced
+// picture is gathered whole, pass by pass, before its first row is given: in the surface the
+// loader offers, or else in memory of its own. Turned upright by the EXIF orientation of an
+// eXIf chunk.
+#include "Decoder.h"
 #include "Kinds.h"
-#include "LegacyDecoder.h"
 #include "LegacyReader.h"
+#include "Messages.h"
 #include "PngDecoder.h"
 #include "PngExifOrientation.h"
 #include "PngPipeline.h"
 #include "pictures/Source.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 namespace pictures {
 
 namespace {
 
-bool ReadPng(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
-    header.Kind = PictureKind::Png;
-    PngDecoder decoder(data, size);
-    if (!decoder.ReadHeader()) {
-        message = decoder.Message();
+class PngPictureDecoder final : public Decoder {
+public:
+    PngPictureDecoder(Source& source, Color background)
+        : source_(source)
+        , background_(background)
+        , libpng_(source) { }
+
+    bool ReadHeader(PictureHeader& header) override {
+        if (!ReadStoredHeader(header))
+            return false;
+        if (libpng_.TooShortFor(source_.Size())) {
+            // Too few bytes for the rows to be in them: the data would end early. Said before the
+            // surface is allocated, which a hostile header would otherwise make large; the
+            // header stays filled in, for the loader's limits to be judged first.
+            Fail(EndsEarlyMessage(PictureKind::Png));
+            return false;
+        }
+        return true;
+    }
+
+    // The header as libpng reads it, the orientation and what the decoder will hold, without
+    // judging whether the file can hold its rows.
+    bool ReadStoredHeader(PictureHeader& header) {
+        if (!libpng_.ReadHeader()) {
+            Fail(libpng_.Message());
+            return false;
+        }
+        width_ = libpng_.Width();
+        height_ = libpng_.Height();
+        header.Width = width_;
+        header.Height = height_;
+        bool decided = false;
+        header.Orientation = PngExifOrientation(source_, &decided);
+        // libpng reached the first IDAT chunk, and so did the orientation's walk.
+        header.Streams = decided && !libpng_.Interlaced() && header.Orientation == 1;
+        piped_ = !libpng_.Interlaced() && PngPipelineTakes(source_);
+        header.DecoderBytes = libpng_.BufferBytes() + (piped_ ? PngPipelineBytes(width_) : 0);
+        return true;
+    }
+
+    void GatherInto(Surface& surface) override { target_ = &surface; }
+
+    int ReadRows(std::uint32_t* const* rows, int count) override {
+        if (failed_)
+            return -1;
+        if (!started_ && !Start()) {
+            Fail(libpng_.Message());
+            return -1;
+        }
+        int done = 0;
+        if (pipeline_) {
+            done = pipeline_->ReadRows(rows, count);
+            next_ += done;
+            if (done == count || next_ == height_)
+                return done;
+            HandOver();
+        }
+        const int more = gathered_ != nullptr ? CopyGathered(rows + done, count - done)
+                                              : libpng_.ReadRows(rows + done, count - done);
+        if (more < 0) {
+            // The rows given stand; the next call fails.
+            if (done > 0)
+                return done;
+            Fail(libpng_.Message());
+            return -1;
+        }
+        next_ += more;
+        return done + more;
+    }
+
+    int RowsRead() const override { return next_; }
+
+    bool Finish() override {
+        if (failed_)
+            return false;
+        if (pipeline_) {
+            if (pipeline_->Sound())
+                return true;
+            HandOver();
+        }
+        if (libpng_.FinishRows())
+            return true;
+        Fail(libpng_.Message());
         return false;
     }
-    header.Width = decoder.Width();
-    header.Height = decoder.Height();
-    bool decided = false;
-    header.Orientation = PngExifOrientation(data, size, &decided);
-    // libpng reached the first IDAT chunk, and so did the orientation's walk.
-    header.Streams = decided && !decoder.Interlaced() && header.Orientation == 1;
-    // A file read in order may go through the inflating pipeline.
-    header.DecoderBytes = decoder.BufferBytes() + (header.Streams ? PngPipelineBytes(header.Width) : 0);
-    return true;
-}
 
-bool DecodePng(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
-    Surface& surface, std::string& message) {
-    PngDecoder decoder(data, size);
-    if (decoder.ReadHeader() && decoder.Decode(surface, background))
+    const std::string& Message() const override { return message_; }
+
+private:
+    bool Start() {
+        started_ = true;
+        if (piped_ && (pipeline_ = StartPngPipeline(source_, background_)))
+            return true;
+        if (!libpng_.StartRows(background_))
+            return false;
+        if (!libpng_.Interlaced())
+            return true;
+        // Every pass is in before the first row is final.
+        Surface* into = target_;
+        if (into == nullptr) {
+            own_.ResizeUnfilled(width_, height_);
+            into = &own_;
+        }
+        if (!libpng_.ReadPicture(into->Bits()))
+            return false;
+        gathered_ = into;
+        return true;
+    }
+
+    // libpng takes over where the pipeline stopped: it decodes the rows the pipeline gave again
+    // (a failure among them is its verdict, which its next call repeats) and goes on.
+    void HandOver() {
+        const int given = pipeline_->RowsRead();
+        pipeline_.reset();
+        if (!libpng_.StartRows(background_))
+            return;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(width_));
+        std::uint32_t* rows[] = { row.data() };
+        for (int y = 0; y < given; ++y)
+            if (libpng_.ReadRows(rows, 1) != 1)
+                return;
+    }
+
+    // The next rows of the picture gathered whole.
+    int CopyGathered(std::uint32_t* const* rows, int count) {
+        const int n = std::min(count, height_ - next_);
+        const std::size_t width = static_cast<std::size_t>(width_);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t* row = gathered_->Bits() + static_cast<std::size_t>(next_ + i) * width;
+            if (rows[i] != row)
+                std::memcpy(rows[i], row, width * sizeof(std::uint32_t));
+        }
+        return n;
+    }
+
+    void Fail(const std::string& message) {
+        if (!failed_)
+            message_ = message;
+        failed_ = true;
+    }
+
+    Source& source_;
+    const Color background_;
+    PngDecoder libpng_;
+    int width_ = 0;
+    int height_ = 0;
+    bool piped_ = false; // the pipeline takes the file
+    std::unique_ptr<PngPipeline> pipeline_; // while it gives the rows
+    Surface* target_ = nullptr; // offered by the loader
+    Surface own_; // an interlaced picture's gathered passes, when no surface is offered
+    const Surface* gathered_ = nullptr;
+    bool started_ = false;
+    bool failed_ = false;
+    int next_ = 0;
+    std::string message_;
+};
+
+class PngKindReader final : public KindReader {
+public:
+    KindAbilities Abilities() const override { return { true, false, false }; }
+    std::unique_ptr<Decoder> Open(Source& source, Color background) const override {
+        return std::make_unique<PngPictureDecoder>(source, background);
+    }
+};
+
+// The table of routes an icon or a bitmap that wraps a PNG picture still reads it by, through
+// the decoder above over the bytes in memory. The header alone, as before: a file too short
+// for its rows is refused by the decode.
+bool ReadPng(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
+    Source source = Source::FromMemory(data, size);
+    PngPictureDecoder decoder(source, White);
+    header.Kind = PictureKind::Png;
+    if (decoder.ReadStoredHeader(header))
         return true;
     message = decoder.Message();
     return false;
 }
 
-class PngBands final : public BandReader {
-public:
-    explicit PngBands(Source& stream)
-        : decoder_(stream) { }
-
-    // A file too short for its rows is left to the loader, which refuses it before decoding.
-    bool Start(Source& stream, Color background) {
-        return decoder_.ReadHeader() && !decoder_.Interlaced() && !decoder_.TooShortFor(stream.Size())
-            && decoder_.StartRows(background);
-    }
-
-    int Width() const override { return decoder_.Width(); }
-    int Height() const override { return decoder_.Height(); }
-    int RowsRead() const override { return decoder_.RowsRead(); }
-    int ReadRows(std::uint32_t* const* rows, int count) override { return decoder_.ReadRows(rows, count); }
-    bool Finish() override { return decoder_.FinishRows(); }
-    const std::string& Message() const override { return decoder_.Message(); }
-
-private:
-    PngDecoder decoder_;
-};
-
-std::unique_ptr<BandReader> StartPngBands(Source& stream, const PictureHeader& header, Color background) {
-    if (!header.Streams)
-        return nullptr;
-    // Plain files are inflated on a thread of their own; libpng reads them again, if need be.
-    const auto startLibpng = [&stream, background]() -> std::unique_ptr<BandReader> {
-        auto bands = std::make_unique<PngBands>(stream);
-        bands->Start(stream, background);
-        return bands;
+bool DecodePng(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
+    Surface& surface, std::string& message) {
+    Source source = Source::FromMemory(data, size);
+    PngPictureDecoder decoder(source, background);
+    PictureHeader header;
+    header.Kind = PictureKind::Png;
+    const auto failed = [&] {
+        message = decoder.Message();
+        surface.Resize(0, 0);
+        return false;
     };
-    if (std::unique_ptr<BandReader> pipeline = StartPngPipeline(stream, background, startLibpng))
-        return pipeline;
-    auto bands = std::make_unique<PngBands>(stream);
-    if (!bands->Start(stream, background))
-        return nullptr;
-    return bands;
+    if (!decoder.ReadHeader(header))
+        return failed();
+    surface.ResizeUnfilled(header.Width, header.Height);
+    decoder.GatherInto(surface);
+    const std::size_t width = static_cast<std::size_t>(header.Width);
+    for (int y = 0; y < header.Height;) {
+        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * width;
+        const int got = decoder.ReadRows(&row, 1);
+        if (got <= 0)
+            return failed();
+        y += got;
+    }
+    return decoder.Finish() || failed();
 }
 
 } // namespace
 
-const LegacyReader PngReader { ReadPng, DecodePng, StartPngBands, nullptr, nullptr };
-
-// Read through its table of routes until it has a decoder of its own.
 const KindReader& PngKind() {
-    static const LegacyKind kind(PngReader);
+    static const PngKindReader kind;
     return kind;
 }
+
+const LegacyReader PngReader { ReadPng, DecodePng, nullptr, nullptr, nullptr };
 
 } // namespace pictures

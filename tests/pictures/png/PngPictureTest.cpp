@@ -1,10 +1,12 @@
 // PNG files of every bit depth and colour type, interlaced or not, decoded to the pixels
 // worked out here from the samples the fixtures were written with; the band reader giving
-// the loader's very rows; the eXIf orientation; and files that are cut short, damaged or too
-// large, refused with the loader's words.
+// the loader's very rows, and both what libpng alone gives where the inflating pipeline takes a
+// file; the eXIf orientation; a file on disk read about once; and files that are cut short,
+// damaged or too large, refused with the loader's words.
 #include "BandReading.h"
 #include "PngBuilder.h"
 #include "PngChunks.h"
+#include "PngDecoder.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,10 +164,15 @@ struct Streamed {
     std::string Message;
 };
 
-Streamed ReadInBands(const std::string& file, Color background = Background) {
+// The rows of a file read in order through its reader; anyway: also where it does not stream
+// (the decoder then gathers the picture in memory of its own).
+Streamed ReadRowsOf(const std::string& file, Color background, bool anyway) {
     Streamed result;
     auto stream = pictures::Source::FromMemory(Bytes(file), file.size());
-    auto reader = picturetest::StartBandReader(stream, background, pictures::PictureLimits {});
+    pictures::PictureResult failure;
+    auto reader = anyway
+        ? pictures::PictureReader::Open(stream, background, pictures::PictureLimits {}, failure)
+        : picturetest::StartBandReader(stream, background, pictures::PictureLimits {});
     if (!reader)
         return result;
     result.Started = true;
@@ -186,6 +196,75 @@ Streamed ReadInBands(const std::string& file, Color background = Background) {
     result.Ok = reader->Finish();
     result.Message = reader->Message();
     return result;
+}
+
+Streamed ReadInBands(const std::string& file, Color background = Background) {
+    return ReadRowsOf(file, background, false);
+}
+
+// What libpng alone makes of a file, without the inflating pipeline, in the loader's words:
+// the reference for the PNG reader's rows and verdicts. For small pictures only.
+Streamed LibpngAlone(const std::string& file) {
+    Streamed result;
+    result.Started = true;
+    auto source = pictures::Source::FromMemory(Bytes(file), file.size());
+    pictures::PngDecoder libpng(source);
+    if (!libpng.ReadHeader()) {
+        result.Message = libpng.Message();
+        return result;
+    }
+    if (libpng.TooShortFor(file.size())) {
+        result.Message = "The PNG file is incomplete or damaged: its data ends early.";
+        return result;
+    }
+    result.Image.Resize(libpng.Width(), libpng.Height());
+    result.Ok
+        = libpng.StartRows(Background) && libpng.ReadPicture(result.Image.Bits()) && libpng.FinishRows();
+    result.Message = libpng.Message();
+    return result;
+}
+
+// Whether a route gave libpng's verdict on file, its message and (where it opens) its pixels.
+::testing::AssertionResult IsLibpngs(
+    bool ok, const std::string& message, const platform::Surface& image, const std::string& file) {
+    const Streamed libpng = LibpngAlone(file);
+    if (ok != libpng.Ok || message != libpng.Message)
+        return ::testing::AssertionFailure()
+            << (ok ? "opens" : message) << " where libpng " << (libpng.Ok ? "opens" : libpng.Message);
+    if (ok
+        && (image.Width() != libpng.Image.Width() || image.Height() != libpng.Image.Height()
+            || !std::equal(image.Bits(),
+                image.Bits() + static_cast<std::size_t>(image.Width()) * image.Height(),
+                libpng.Image.Bits())))
+        return ::testing::AssertionFailure() << "pixels other than libpng's";
+    return ::testing::AssertionSuccess();
+}
+
+// A file on disk for the length of a test.
+class ScratchFile {
+public:
+    ScratchFile(const std::string& name, const std::string& bytes)
+        : path_(::testing::TempDir() + "png-" + std::to_string(::getpid()) + "-" + name) {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~ScratchFile() { std::remove(path_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Bytes this process has read from files and pipes so far.
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
 }
 
 const Variant Variants[] = {
@@ -224,14 +303,18 @@ TEST_P(PngVariants, ShowTheirSamplesAndStreamTheLoadersRows) {
         ASSERT_TRUE(loaded.Ok()) << loaded.Message;
         EXPECT_TRUE(HasPixels(loaded.Image, picture, Background));
 
-        // The companion streams what is not interlaced, with exactly the loader's pixels.
+        // The companion streams what is not interlaced, with exactly the loader's pixels. Rows
+        // read in order where the picture does not stream (the decoder gathers the passes in
+        // memory of its own) are the same too.
         const Streamed streamed = ReadInBands(file);
         EXPECT_EQ(streamed.Started, !interlaced);
-        if (streamed.Started) {
-            EXPECT_TRUE(streamed.Ok) << streamed.Message;
-            EXPECT_TRUE(std::equal(loaded.Image.Bits(), loaded.Image.Bits() + picture.Width * picture.Height,
-                streamed.Image.Bits()));
-        }
+        const Streamed inOrder = ReadRowsOf(file, Background, true);
+        for (const Streamed* rows : { &streamed, &inOrder })
+            if (rows->Started) {
+                EXPECT_TRUE(rows->Ok) << rows->Message;
+                EXPECT_TRUE(std::equal(loaded.Image.Bits(),
+                    loaded.Image.Bits() + picture.Width * picture.Height, rows->Image.Bits()));
+            }
     }
 }
 
@@ -360,6 +443,28 @@ TEST(PngOrientation, OnlyAnIntactExifChunkBeforeTheImageCounts) {
     }
 }
 
+// Chunks before the image data may reach past the head the file's source reads on opening:
+// the eXIf chunk is looked for in the file.
+TEST(PngOrientation, ExifChunkPastTheHeadIsFoundInTheFile) {
+    const Variant rgb { "rgb8", PNG_COLOR_TYPE_RGB, 8, Transparency::None };
+    PngPicture picture = MakePicture(rgb, false, 5, 3);
+    picture.ExifBefore = OrientationTiff(6, true);
+    const std::string comment = std::string("Comment\0", 8) + std::string(pictures::Source::HeadBytes, 'x');
+    const std::string file
+        = testpng::InsertBefore(testpng::WritePng(picture), "eXIf", testpng::Chunk("tEXt", comment));
+    const ScratchFile saved("exif-past-the-head.png", file);
+
+    pictures::Source source = pictures::Source::OpenFile(saved.Path());
+    const auto header = pictures::ReadPictureHeader(source);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Orientation, 6);
+    EXPECT_FALSE(header->Streams);
+    const auto loaded = pictures::LoadPicture(saved.Path(), Background);
+    ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+    EXPECT_EQ(loaded.Image.Width(), 3);
+    EXPECT_EQ(loaded.Image.GetPixel(2, 0), Expected(picture, 0, 0, Background));
+}
+
 // Cut at any length, a file opens with all its pixels when its image data is all there, and
 // is refused as ending early when it is not; the band reader says the same of each.
 TEST(PngCutShort, RefusedUntilTheImageDataIsWhole) {
@@ -387,6 +492,7 @@ TEST(PngCutShort, RefusedUntilTheImageDataIsWhole) {
             if (length < lastIdat) {
                 ASSERT_FALSE(loaded.Ok());
             }
+            ASSERT_TRUE(IsLibpngs(loaded.Ok(), loaded.Message, loaded.Image, cut));
 
             const Streamed streamed = ReadInBands(cut);
             if (streamed.Started) {
@@ -476,6 +582,7 @@ TEST(PngDamaged, RefusedWithLibpngsReasonUnlessThePictureIsWhole) {
         const std::string file = d.Make(good);
         const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background);
         std::cout << "[ damage ] " << d.Name << ": " << (loaded.Ok() ? "opens" : loaded.Message) << "\n";
+        EXPECT_TRUE(IsLibpngs(loaded.Ok(), loaded.Message, loaded.Image, file));
         const Streamed streamed = ReadInBands(file);
         if (d.Message == nullptr) {
             ASSERT_TRUE(loaded.Ok()) << loaded.Message;
@@ -524,8 +631,8 @@ TEST(PngPipeline, EveryFilterOnEveryPixelSizeGivesTheLoadersRows) {
 }
 
 // An RGB file of width x height whose image data is raw (filter bytes and samples) deflated,
-// in chunks of 50 bytes.
-std::string RgbFileOf(int width, int height, const std::string& raw) {
+// in chunks of chunkBytes.
+std::string RgbFileOf(int width, int height, const std::string& raw, std::size_t chunkBytes = 50) {
     std::string ihdr(13, '\0');
     testpng::PutBe32(ihdr, 0, static_cast<std::uint32_t>(width));
     testpng::PutBe32(ihdr, 4, static_cast<std::uint32_t>(height));
@@ -537,13 +644,13 @@ std::string RgbFileOf(int width, int height, const std::string& raw) {
         static_cast<uLong>(raw.size()));
     deflated.resize(size);
     std::string file = "\x89PNG\r\n\x1a\n" + testpng::Chunk("IHDR", ihdr);
-    for (std::size_t at = 0; at < deflated.size(); at += 50)
-        file += testpng::Chunk("IDAT", deflated.substr(at, 50));
+    for (std::size_t at = 0; at < deflated.size(); at += chunkBytes)
+        file += testpng::Chunk("IDAT", deflated.substr(at, chunkBytes));
     return file + testpng::Chunk("IEND", "");
 }
 
 // Where a file is not plainly sound the pipeline hands over to libpng, part way through the
-// rows or after them, and the rows, the verdict and its message are the loader's.
+// rows or after them, and the rows, the verdict and its message are libpng's, whole or in rows.
 TEST(PngPipeline, HandsOverToLibpngWhereTheFileIsNotPlainlySound) {
     const int width = 21;
     const int height = 19;
@@ -573,14 +680,63 @@ TEST(PngPipeline, HandsOverToLibpngWhereTheFileIsNotPlainlySound) {
     for (const auto& [name, file] : cases) {
         SCOPED_TRACE(name);
         const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background);
+        EXPECT_TRUE(IsLibpngs(loaded.Ok(), loaded.Message, loaded.Image, file));
         const Streamed streamed = ReadInBands(file);
         ASSERT_TRUE(streamed.Started);
-        EXPECT_EQ(streamed.Ok, loaded.Ok()) << streamed.Message;
-        EXPECT_EQ(streamed.Message, loaded.Message);
-        if (loaded.Ok()) {
-            EXPECT_TRUE(
-                std::equal(loaded.Image.Bits(), loaded.Image.Bits() + width * height, streamed.Image.Bits()));
-        }
+        EXPECT_TRUE(IsLibpngs(streamed.Ok, streamed.Message, streamed.Image, file));
+    }
+}
+
+// A file read from disk, whole as the window reads it or in rows as the companion does: each
+// byte about once, however far in a damage lies, and the verdict libpng's. Where the pipeline
+// doubts a file libpng goes on over the same source, reading again only the image data before
+// the damage.
+TEST(PngReads, EachByteAboutOnceAndOneVerdict) {
+    const int width = 1500;
+    const int height = 1000;
+    std::mt19937 random(11);
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int i = 0; i < width * 3; ++i)
+            raw += static_cast<char>(random());
+    }
+    const std::string good = RgbFileOf(width, height, raw, std::size_t { 1 } << 16);
+    ASSERT_GT(good.size(), 4 * pictures::Source::HeadBytes);
+    // One byte flipped in the middle of the image data chunk that holds the file's middle.
+    std::string damaged = good;
+    std::size_t chunk = 8;
+    while (chunk + 12 + testpng::Be32(good, chunk) < good.size() / 2)
+        chunk += 12 + testpng::Be32(good, chunk);
+    damaged[chunk + 8 + testpng::Be32(good, chunk) / 2] ^= 0xFF;
+
+    for (const auto& [name, file] : { std::pair { "sound", good }, { "damaged in the middle", damaged } }) {
+        SCOPED_TRACE(name);
+        const ScratchFile saved("reads.png", file);
+        const Streamed libpng = LibpngAlone(file);
+        const bool sound = file == good;
+        ASSERT_EQ(libpng.Ok, sound) << libpng.Message;
+        // Read once; damaged, at most a fifth more (and a page for reading the count itself).
+        const std::uint64_t most = (sound ? file.size() : file.size() * 6 / 5) + 4096;
+
+        std::uint64_t before = BytesReadSoFar();
+        const pictures::PictureResult loaded = pictures::LoadPicture(saved.Path(), Background);
+        EXPECT_LE(BytesReadSoFar() - before, most);
+        EXPECT_TRUE(IsLibpngs(loaded.Ok(), loaded.Message, loaded.Image, file));
+
+        before = BytesReadSoFar();
+        pictures::Source source = pictures::Source::OpenFile(saved.Path());
+        auto reader = picturetest::StartBandReader(source, Background, pictures::PictureLimits {});
+        ASSERT_TRUE(reader);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+        std::uint32_t* rows[] = { row.data() };
+        int got = 1;
+        while (got > 0)
+            got = reader->ReadRows(rows, 1);
+        const bool streamedOk = got == 0 && reader->Finish();
+        EXPECT_LE(BytesReadSoFar() - before, most);
+        EXPECT_EQ(streamedOk, sound);
+        EXPECT_EQ(reader->Message(), libpng.Message);
     }
 }
 
