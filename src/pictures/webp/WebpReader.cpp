@@ -138,14 +138,20 @@ public:
 
 private:
     // libwebp's reading of the header from the head, or where the head does not reach the
-    // picture's own header (chunks before it too large), from as much of the file as it takes.
-    // Empty when a read failed.
+    // picture's own header (chunks before it too large), from as much of the file as it takes:
+    // what it reads from the whole file. Empty when a read failed.
     std::optional<VP8StatusCode> ReadFeatures(WebPBitstreamFeatures& features) {
         if (const unsigned char* bytes = source_.Bytes())
             return WebPGetFeatures(bytes, static_cast<std::size_t>(source_.Size()), &features);
         VP8StatusCode status = WebPGetFeatures(source_.Head(), source_.HeadSize(), &features);
+        // Short of the picture's own header, an extended header's sizes and flags are read
+        // alone, without the kind of data (format 0).
+        const auto unfinished = [&] {
+            return status == VP8_STATUS_NOT_ENOUGH_DATA
+                || (status == VP8_STATUS_OK && features.format == 0 && features.has_animation == 0);
+        };
         std::size_t held = source_.HeadSize();
-        while (status == VP8_STATUS_NOT_ENOUGH_DATA && held < source_.Size()) {
+        while (unfinished() && held < source_.Size()) {
             if (lead_.empty())
                 lead_.assign(source_.Head(), source_.Head() + held);
             const std::size_t more
