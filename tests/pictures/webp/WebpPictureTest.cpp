@@ -154,8 +154,14 @@ TEST(WebpOrientation, TheExifChunkTurnsThePicture) {
             EXPECT_EQ(header->Orientation, orientation);
             EXPECT_EQ(header->Streams, orientation == 1);
         }
-    // A damaged EXIF chunk leaves the picture as it is stored.
+    // A damaged or empty EXIF chunk leaves the picture as it is stored.
     EXPECT_TRUE(SamePixels(Load(test_support::WebpWithExif(plain, "II*\0garbage")).Image, upright.Image));
+    std::string empty = test_support::WebpWithExif(plain, "X");
+    empty = empty.substr(0, empty.rfind("EXIF") + 4) + std::string(4, '\0');
+    const std::size_t riff = empty.size() - 8;
+    for (int i = 0; i < 4; ++i)
+        empty[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    EXPECT_TRUE(SamePixels(Load(empty).Image, upright.Image));
 }
 
 TEST(WebpDamage, CutAndDamagedFilesAreRefusedWithAReason) {
