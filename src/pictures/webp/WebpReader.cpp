@@ -216,7 +216,8 @@ private:
 
 class WebpKindReader final : public KindReader {
 public:
-    KindAbilities Abilities() const override { return { true, false, false }; }
+    // Rows as the file is read in order; the EXIF chunk read where it lies, often after them.
+    KindAbilities Abilities() const override { return { true, true, false }; }
     std::unique_ptr<Decoder> Open(Source& source, Color background) const override {
         return std::make_unique<WebpPictureDecoder>(source, background);
     }
