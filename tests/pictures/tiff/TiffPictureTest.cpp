@@ -674,7 +674,9 @@ TEST(TiffDamage, AFirstStripThatFailsCostsNoMemoryOfThePicturesSize) {
     const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, ample);
     EXPECT_EQ(loaded.Error, PictureError::Damaged);
     EXPECT_EQ(loaded.Message.substr(0, DamagedLead.size()), DamagedLead) << loaded.Message;
-    EXPECT_LT(peakRssKilobytes() - rssBefore, 100L * 1024);
+    // Faulting the surface in would take the whole gigabyte; AddressSanitizer's shadow of the
+    // reserved surface takes an eighth of it.
+    EXPECT_LT(peakRssKilobytes() - rssBefore, 200L * 1024);
 }
 
 // libtiff prints its warnings and errors unless told otherwise: neither a file it warns about
