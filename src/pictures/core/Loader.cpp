@@ -148,6 +148,8 @@ PictureResult PictureReader::DecodeWhole() {
         // Every row is decoded into, or the surface is emptied: nothing is filled first.
         surface.ResizeUnfilled(header_.Width, header_.Height);
         decoder_->GatherInto(surface);
+        if (decoder_->FailedToGather())
+            return failed();
         const std::size_t width = static_cast<std::size_t>(header_.Width);
         bool decoded = true;
         {
