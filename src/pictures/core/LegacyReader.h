@@ -48,8 +48,6 @@ struct LegacyReader {
         std::string& message);
 };
 
-extern const LegacyReader WebpReader;
-extern const LegacyReader TiffReader;
 extern const LegacyReader HeifReader; // HEIF and AVIF alike
 extern const LegacyReader JxlReader;
 
