@@ -60,6 +60,7 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
         const std::string label = FileLabel(input, false);
         JobRequest request { input, { options.Output, options.Kind, options.Quality }, options.Settings,
             [&](int percent) { progress.Show(percent, 100, label); }, static_cast<int>(cores), true, {} };
+        request.ManageColour = options.ManageColour;
         const JobResult result = RunSketchJob(request);
         progress.Finish();
         if (!result.Ok) {
@@ -122,6 +123,7 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
             } else {
                 JobRequest request { options.Inputs[i], { outputs[i], options.Kind, options.Quality },
                     options.Settings, {}, threadsPerJob, true, {} };
+                request.ManageColour = options.ManageColour;
                 std::uint64_t admitted = 0;
                 if (budget)
                     request.Admit = [&](std::uint64_t footprint) {

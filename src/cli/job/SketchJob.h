@@ -41,6 +41,7 @@ struct JobRequest {
     // Once the header is read, before anything large is allocated: the job's estimated
     // footprint (a batch waits there until it fits beside the other jobs).
     std::function<void(std::uint64_t)> Admit;
+    bool ManageColour = true; // false: the stored numbers, colour profiles unapplied
 };
 
 struct JobResult {

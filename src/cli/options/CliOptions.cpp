@@ -125,8 +125,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const QCommandLineOption format("format", {}, "KIND");
     const QCommandLineOption jobs("jobs", {}, "N");
     const QCommandLineOption outDir("out-dir", {}, "DIR");
+    const QCommandLineOption noColourManagement("no-colour-management");
     const QList<QCommandLineOption> all { help, version, pattern, effect, reduce, quality, format, jobs,
-        outDir };
+        outDir, noColourManagement };
     QCommandLineParser parser;
     parser.addOptions(all);
 
@@ -139,6 +140,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
+    options.ManageColour = !parser.isSet(noColourManagement);
     auto value = [&](const QCommandLineOption& option) { return ToBytes(parser.value(option)); };
     if (parser.isSet(pattern)) {
         auto number = ParseNumber(value(pattern), 1, 2);
@@ -224,9 +226,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
     return "Usage:\n"
            "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q]\n"
-           "                     INPUT OUTPUT\n"
+           "                     [--no-colour-management] INPUT OUTPUT\n"
            "  quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q]\n"
-           "                     [--format bmp|jpg|png] [--jobs N] --out-dir DIR INPUT...\n"
+           "                     [--format bmp|jpg|png] [--no-colour-management] [--jobs N]\n"
+           "                     --out-dir DIR INPUT...\n"
            "\n"
            "Turns BMP, JPEG, GIF, icon, PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL pictures\n"
            "into pencil sketches, exactly as Quillmarrow's window draws them.\n"
@@ -242,6 +245,10 @@ std::string UsageText() {
            "  --jobs N         files converted at a time with --out-dir (default: one per core,\n"
            "                   as many as fit in half the available memory)\n"
            "  --out-dir DIR    write each INPUT as DIR/NAME.bmp (or .jpg, .png)\n"
+           "  --no-colour-management\n"
+           "                   sketch the numbers the file stores, as if they were sRGB (by\n"
+           "                   default a picture with a colour profile is converted to sRGB\n"
+           "                   first, as the window shows it)\n"
            "  --help, --version\n"
            "\n"
            "OUTPUT's kind comes from its extension: .bmp, .jpg, .jpeg or .png. A PNG holds one\n"

@@ -1,8 +1,8 @@
 // The command line of quillmarrow-sketch:
 //   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q] [--format KIND]
-//                      INPUT OUTPUT
+//                      [--no-colour-management] INPUT OUTPUT
 //   quillmarrow-sketch [--pattern 1|2] [--effect N] [--reduce P] [--quality Q] [--format KIND]
-//                      [--jobs N] --out-dir DIR INPUT...
+//                      [--no-colour-management] [--jobs N] --out-dir DIR INPUT...
 // where "-" as INPUT is standard input and as OUTPUT standard output (with --format).
 #pragma once
 
@@ -37,6 +37,9 @@ struct CliOptions {
     int Quality = pictures::JpegDefaultQuality; // JPEG quality, 1 to 100
     std::string OutDir;
     int Jobs = 0; // 0: one per processor core, as many at once as memory allows
+    // false (--no-colour-management): pictures keep their stored numbers, their colour profiles
+    // unapplied.
+    bool ManageColour = true;
 };
 
 struct ParseResult {
