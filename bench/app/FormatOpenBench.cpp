@@ -11,6 +11,7 @@
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_formats [--benchmark_filter=...]
 #include "OpenTiming.h"
 #include "PhotoRows.h"
+#include "UsableCpus.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <jxl/decode.h>
@@ -59,7 +59,7 @@ void WriteBytes(const std::string& path, const void* data, std::size_t size) {
 }
 
 int Cores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return platform::UsableCpus();
 }
 
 // PNG ---------------------------------------------------------------------------------------
