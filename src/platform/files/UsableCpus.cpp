@@ -137,7 +137,7 @@ std::string GroupFolder(const CpuHierarchy& hierarchy, const std::string& group)
     std::string folder = hierarchy.MountPoint;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return below.empty() || below == "/" ? folder : folder + (below.front() == '/' ? "" : "/") + below;
+    return below.empty() ? folder : folder + (below.front() == '/' ? "" : "/") + below;
 }
 
 std::optional<std::uint64_t> Number(const std::string& text) {
