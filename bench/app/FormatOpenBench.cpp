@@ -9,6 +9,7 @@
 // (a phone's 12 MP) is timed the same way.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_formats [--benchmark_filter=...]
+#include "HugePageVariant.h"
 #include "OpenTiming.h"
 #include "PhotoRows.h"
 #include "UsableCpus.h"
@@ -341,6 +342,7 @@ void BM_OpenNextToLibrary(benchmark::State& state, Saved* picture) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::ApplyHugePageVariant();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (Saved& picture : Pictures())
