@@ -9,8 +9,10 @@
 // (a phone's 12 MP) is timed the same way.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_formats [--benchmark_filter=...]
+#include "HugePageVariant.h"
 #include "OpenTiming.h"
 #include "PhotoRows.h"
+#include "UsableCpus.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,7 +21,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <jxl/decode.h>
@@ -59,7 +60,7 @@ void WriteBytes(const std::string& path, const void* data, std::size_t size) {
 }
 
 int Cores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return platform::UsableCpus();
 }
 
 // PNG ---------------------------------------------------------------------------------------
@@ -341,6 +342,7 @@ void BM_OpenNextToLibrary(benchmark::State& state, Saved* picture) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::ApplyHugePageVariant();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (Saved& picture : Pictures())

@@ -1,5 +1,7 @@
 #include "OpenTiming.h"
 
+#include "HugePageVariant.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -13,6 +15,7 @@ FreshWindow::FreshWindow(const std::string& path, const std::string& settingsFil
     app::Quillmarrow_m_Options options;
     options.Dialogs = &Dialogs;
     options.SettingsFile = settingsFile;
+    options.LoadPicture = HugePageLoader();
     options.ScreenTwips = platform::Size { 1280 * 15, 1024 * 15 };
     Window = std::make_unique<app::Quillmarrow_m>(std::move(options));
     Window->Form_Load();

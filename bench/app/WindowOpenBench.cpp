@@ -18,6 +18,8 @@
 // 10 GB of memory; `--benchmark_filter=-Gigapixel` leaves it out.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_open
+//        (QUILLMARROW_BENCH_HUGE_PAGES picks how big buffers are advised: HugePageVariant.h)
+#include "HugePageVariant.h"
 #include "OpenTiming.h"
 #include "PhotoJpeg.h"
 #include "Quillmarrow_m.h"
@@ -256,6 +258,7 @@ void BM_GigapixelOpen(benchmark::State& state, const Photo* photo) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::ApplyHugePageVariant();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     MakePhotos();

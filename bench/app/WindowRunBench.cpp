@@ -1,11 +1,16 @@
-// A pattern 1 run over a 5640 x 3172 photograph in the real main window on the offscreen
-// platform, from the Start click to the finished state, with the live percentage, progress
-// bar and result pane; next to the engine alone over the same pane memory with a yield that
-// does nothing. The window's time is printed as a multiple of the engine's, and the peak
-// memory of the process once the window's runs are done.
+// A pattern 1 run over a 5640 x 3172 (17.9 MP) and a 10000 x 10000 (100 MP) photograph in the
+// real main window on the offscreen platform, from the Start click to the finished state, with
+// the live percentage, progress bar and result pane; next to the engine alone over the same
+// pane memory with a yield that does nothing. Every run after the first finds its memory made
+// (the result pane's, the grey levels), so these are the runs alone. The window's time is
+// printed as a multiple of the engine's, and the peak memory of the process once the window's
+// runs are done.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app
+//        (QUILLMARROW_BENCH_HUGE_PAGES picks how big buffers are advised: HugePageVariant.h)
 #include "AnswerDialogs.h"
+#include "HugePageVariant.h"
+#include "PhotoJpeg.h"
 #include "Quillmarrow_m.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +34,7 @@ namespace {
 
 constexpr int PhotoWidth = 5640;
 constexpr int PhotoHeight = 3172;
+constexpr int LargeSide = 10000;
 
 // A photograph-like JPEG: smooth colour gradients with noise on top.
 std::string MakePhotoFile(const QTemporaryDir& dir) {
@@ -57,27 +63,36 @@ struct Setup {
     std::unique_ptr<app::Quillmarrow_m> Window;
 };
 
-Setup& Shared() {
-    static Setup setup = [] {
-        Setup s;
-        s.Dialogs.Path = MakePhotoFile(s.Dir);
+// The window with the 17.9 MP photograph open (large false), or the 100 MP one, made on first use.
+std::unique_ptr<Setup>& Shared(bool large) {
+    static std::unique_ptr<Setup> setups[2];
+    std::unique_ptr<Setup>& setup = setups[large ? 1 : 0];
+    if (!setup) {
+        setup = std::make_unique<Setup>();
+        Setup& s = *setup;
+        if (large) {
+            s.Dialogs.Path = s.Dir.filePath("large.jpg").toStdString();
+            bench::WriteBaseline(s.Dialogs.Path, LargeSide, LargeSide);
+        } else {
+            s.Dialogs.Path = MakePhotoFile(s.Dir);
+        }
         app::Quillmarrow_m_Options options;
         options.Dialogs = &s.Dialogs;
         options.SettingsFile = s.Dir.filePath("Quilmarrow.ini").toStdString();
+        options.LoadPicture = bench::HugePageLoader();
         options.ScreenTwips = platform::Size { 1280 * 15, 1024 * 15 };
         s.Window = std::make_unique<app::Quillmarrow_m>(std::move(options));
         s.Window->Form_Load();
         s.Window->show();
         s.Window->F_Open_Click();
         QCoreApplication::processEvents();
-        return s;
-    }();
+    }
     return setup;
 }
 
 // The window: Start click to finished state.
-void BM_WindowPatternOne(benchmark::State& state) {
-    app::Quillmarrow_m& w = *Shared().Window;
+void BM_WindowPatternOne(benchmark::State& state, bool large) {
+    app::Quillmarrow_m& w = *Shared(large)->Window;
     for (auto _ : state) {
         w.cmd_Start_Click();
         QCoreApplication::processEvents();
@@ -86,6 +101,7 @@ void BM_WindowPatternOne(benchmark::State& state) {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.SetLabel(bench::HugePageVariantName());
 }
 
 // The engine alone over the same panes' memory: fast views, a yield that does nothing.
@@ -124,16 +140,13 @@ private:
     int effect_ = 10;
 };
 
-void BM_EnginePatternOne(benchmark::State& state) {
-    app::Quillmarrow_m& w = *Shared().Window;
+void BM_EnginePatternOne(benchmark::State& state, bool large) {
+    app::Quillmarrow_m& w = *Shared(large)->Window;
     QuietServices services(w.P[0]->Image(), w.P[1]->EditImage());
     sketch::SketchRunState run;
     for (auto _ : state)
         sketch::SketchPattern1(services, run);
 }
-
-BENCHMARK(BM_WindowPatternOne)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_EnginePatternOne)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Prints each benchmark and, at the end, the window's time as a multiple of the engine's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -146,10 +159,12 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto window = times_.find("BM_WindowPatternOne/min_time:3.000");
-        const auto engine = times_.find("BM_EnginePatternOne/min_time:3.000");
-        if (window != times_.end() && engine != times_.end() && engine->second > 0)
-            std::printf("window run / engine alone: %.2f\n", window->second / engine->second);
+        for (const char* size : { "17.9MP", "100MP" }) {
+            const auto window = times_.find(std::string("WindowPatternOne/") + size + "/min_time:3.000");
+            const auto engine = times_.find(std::string("EnginePatternOne/") + size + "/min_time:3.000");
+            if (window != times_.end() && engine != times_.end() && engine->second > 0)
+                std::printf("%s: window run / engine alone: %.2f\n", size, window->second / engine->second);
+        }
     }
 
 private:
@@ -161,11 +176,22 @@ private:
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::ApplyHugePageVariant();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (const bool large : { false, true }) {
+        const std::string size = large ? "100MP" : "17.9MP";
+        benchmark::RegisterBenchmark(("WindowPatternOne/" + size).c_str(), BM_WindowPatternOne, large)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3.0);
+        benchmark::RegisterBenchmark(("EnginePatternOne/" + size).c_str(), BM_EnginePatternOne, large)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3.0);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    Shared().Window.reset();
+    Shared(false).reset();
+    Shared(true).reset();
     return 0;
 }

@@ -4,9 +4,11 @@
 #include "QtTranslation.h"
 #include "Quillmarrow_m.h"
 #include "SignalCleanup.h"
+#include "UsableCpus.h"
 
 #include <QApplication>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
     // Qt's JPEG reader reads the few files libjpeg does not; the picture library checks every
     // picture's size against the memory there is before it asks.
     QImageReader::setAllocationLimit(pictures::LargestPictureMegabytes);
+    // Qt splits big image conversions over its pool, sized by the system's CPUs; under a
+    // container's CPU quota that many threads only wait for one another.
+    QThreadPool::globalInstance()->setMaxThreadCount(platform::UsableCpus());
     const app::CommandLine line = app::ParseCommandLine(application.arguments());
     if (line.What != app::CommandLine::Action::Run)
         return Answer(line);

@@ -5,6 +5,7 @@
 #include "MemoryGate.h"
 #include "ProgressLine.h"
 #include "SketchJob.h"
+#include "UsableCpus.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +48,7 @@ std::string OutputPathFor(const std::string& input, const std::string& outDir, O
 
 int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     ProgressLine progress(showProgress, errors);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = static_cast<unsigned>(platform::UsableCpus());
 
     if (options.OutDir.empty()) {
         // One file: its sketch may use every core.

@@ -26,8 +26,9 @@ std::string OutputPathFor(const std::string& input, const std::string& outDir, O
 // Each file is one job on a thread of its own. A JPEG sketched while it is decoded takes one
 // more: the job's thread decodes while a worker sketches and writes. A picture loaded whole is
 // sketched on as many threads as the cores the jobs leave idle, shared out among them. With
-// options.Jobs, that many jobs run at a time; by default one per core, and only as many at
-// once as fit, by their estimated footprints, in half the memory available at the start.
+// options.Jobs, that many jobs run at a time; by default one per core the process may use
+// (platform::UsableCpus()), and only as many at once as fit, by their estimated footprints,
+// in half the memory available at the start.
 int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress);
 
 } // namespace cli

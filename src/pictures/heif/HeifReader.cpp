@@ -15,6 +15,7 @@
 #include "Kinds.h"
 #include "LegacyDecoder.h"
 #include "LegacyReader.h"
+#include "UsableCpus.h"
 #include "pictures/Limits.h"
 
 #include <libheif/heif.h>
@@ -38,7 +39,7 @@ using ImagePtr = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
 using OptionsPtr = std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)>;
 
 int DecodingThreads() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return platform::UsableCpus();
 }
 
 // libheif's message as a reason: without the names of generic error kinds and its

@@ -14,6 +14,7 @@
 #include "LegacyReader.h"
 #include "RgbaPixels.h"
 #include "SilencedJxlPrinting.h"
+#include "UsableCpus.h"
 
 #include <jxl/decode.h>
 #include <jxl/encode.h> // JxlColorEncodingSetToSRGB, declared with the encoder in libjxl 0.7
@@ -122,7 +123,7 @@ bool ReadJxl(const unsigned char* data, std::size_t size, PictureHeader& header,
 
 // The threads libjxl suggests for the picture's size, no more than there are cores.
 std::size_t ThreadsFor(const JxlBasicInfo& info) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = static_cast<std::size_t>(platform::UsableCpus());
     return std::clamp<std::size_t>(
         JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize), 1, cores);
 }

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "TiffRowConverter.h"
+#include "UsableCpus.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,7 +62,7 @@ std::optional<TiffBandPlan> TiffBandPlan::For(TIFF* tiff, const TiffLayout& layo
         = times(times(static_cast<std::uint64_t>(plan.Planes), static_cast<std::uint64_t>(plan.Pieces)),
             plan.PieceBytes);
     if (!plan.RowByRow && plan.Bands > 1) {
-        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int cores = platform::UsableCpus();
         const int threads = std::min({ MostThreads, cores - 1, plan.Bands - 1 });
         const std::uint64_t fit = std::max<std::uint64_t>(1, AheadBytes / plan.BandBytes);
         plan.Slots

@@ -1,9 +1,14 @@
-// Storage for big pixel buffers. Allocations of 2 MiB and more are aligned to 2 MiB and
-// advised for transparent huge pages, so that a scan down the columns of a big picture (the
-// sketch's outer loop runs over columns) touches a few huge pages instead of one small page
-// per row. Smaller allocations, and systems that decline the advice, behave as usual.
+// Storage for big pixel buffers. Allocations of 2 MiB and more are aligned to 2 MiB, so that a
+// system that gives every process transparent huge pages ("always") can back them whole, at no
+// wait. They are not advised for huge pages (MADV_HUGEPAGE): a fault in an advised buffer waits
+// while the kernel finds, compacts and clears a whole 2 MiB page, and on a virtual machine whose
+// host takes back free memory each fresh huge page is rebuilt by the host too. Measured there
+// (bench/app/compare-huge-pages.sh), the advice made a 100 MP open and first run 1.9 s instead of
+// 1.0 s when free memory was in whole huge pages, saved 3 % when it was short, and saved the
+// window's run alone 2 %.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -14,6 +19,10 @@
 #include <sys/mman.h>
 
 namespace platform {
+
+// Whether big buffers are advised for huge pages when allocated. Off in the program; the
+// benchmarks turn it on to measure what the advice does.
+inline std::atomic<bool> AdviseHugePagesOnAllocation { false };
 
 template <class T> struct LargeBufferAllocator {
     using value_type = T;
@@ -36,7 +45,8 @@ template <class T> struct LargeBufferAllocator {
         void* p = std::aligned_alloc(HugePage, rounded);
         if (p == nullptr)
             throw std::bad_alloc();
-        madvise(p, rounded, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+        if (AdviseHugePagesOnAllocation.load(std::memory_order_relaxed))
+            madvise(p, rounded, MADV_HUGEPAGE); // advice only: a refusal changes nothing
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
