@@ -79,11 +79,19 @@ inline Surface TestPicture(int width, int height) {
     return s;
 }
 
+// An output of that kind with every other setting at its default.
+inline cli::OutputSpec OutputOf(cli::OutputKind kind, const std::string& path = {}) {
+    cli::OutputSpec output;
+    output.Path = path;
+    output.Kind = kind;
+    return output;
+}
+
 inline cli::JobRequest Job(const std::string& input, const std::string& output, cli::OutputKind kind,
     const cli::SketchSettings& settings = {}) {
     cli::JobRequest request;
     request.Input = input;
-    request.Output = { output, kind };
+    request.Output = OutputOf(kind, output);
     request.Settings = settings;
     return request;
 }

@@ -2,6 +2,7 @@
 
 #include "AvailableMemory.h"
 #include "DisplayReduction.h"
+#include "DrawingWriter.h"
 #include "JobFootprint.h"
 #include "OutputTarget.h"
 #include "ResultWriter.h"
@@ -42,15 +43,34 @@ struct OpenedOutput {
     std::string Message;
 };
 
-OpenedOutput OpenOutput(const OutputSpec& output, platform::Size size) {
+// The percentages of the sketch, and the fractions of a trace after it.
+struct JobProgress {
+    std::function<void(int)> Sketch;
+    std::function<void(double)> Trace;
+};
+
+JobProgress ProgressOf(const JobRequest& request) {
+    if (!request.Progress || !IsVector(request.Output.Kind))
+        return { request.Progress, {} };
+    return { [&request](int percent) { request.Progress(percent / 2); },
+        [&request](double fraction) { request.Progress(50 + static_cast<int>(50 * fraction)); } };
+}
+
+OpenedOutput OpenOutput(const JobRequest& request, platform::Size size) {
+    const OutputSpec& output = request.Output;
     OpenedOutput opened;
     opened.Target = std::make_unique<OutputTarget>(output.Path);
     if (!opened.Target->Ok()) {
         opened.Message = opened.Target->Message();
         return opened;
     }
-    opened.Writer = MakeResultWriter(output.Kind, output.Quality, opened.Target->Fd(),
-        opened.Target->Positioned(), size.Width, size.Height);
+    const int fd = opened.Target->Fd();
+    const bool positioned = opened.Target->Positioned();
+    if (output.Drawing.Collected(output.Kind))
+        opened.Writer = std::make_unique<DrawingWriter>(output, fd, positioned, size.Width, size.Height,
+            DrawingWriter::Hooks { request.Admit, ProgressOf(request).Trace });
+    else
+        opened.Writer = MakeResultWriter(output, fd, positioned, size.Width, size.Height);
     if (!opened.Writer->Start())
         opened.Message = opened.Writer->Message();
     return opened;
@@ -68,12 +88,12 @@ JobResult Complete(OpenedOutput& opened, const std::string& outputName, SketchRo
 JobResult WholePicture(platform::Surface picture, const JobRequest& request) {
     const SketchRoute route = SketchRoute::WholePicture;
     const platform::Surface result
-        = SketchPicture(std::move(picture), request.Settings, request.Progress, request.Threads);
+        = SketchPicture(std::move(picture), request.Settings, ProgressOf(request).Sketch, request.Threads);
     const platform::Size size { result.Width(), result.Height() };
     if (size.Width == 0 || size.Height == 0)
         return Failure(FileLabel(request.Input, false), EmptyResult(size), route);
     const std::string outputName = FileLabel(request.Output.Path, true);
-    OpenedOutput opened = OpenOutput(request.Output, size);
+    OpenedOutput opened = OpenOutput(request, size);
     if (!opened.Message.empty())
         return Failure(outputName, opened.Message, route);
     for (int y = 0; y < size.Height; ++y)
@@ -126,8 +146,8 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
         = pictures::PictureReader::Open(source, PaneBackground, limits, failure);
     if (!reader)
         return Failure(inputName, failure.Message, SketchRoute::WholePicture);
-    footprint = JobFootprint(
-        JobPictureOf(reader->Header()), source.HeldBytes(), request.Settings, request.Output.Kind);
+    footprint
+        = JobFootprint(JobPictureOf(reader->Header()), source.HeldBytes(), request.Settings, request.Output);
     if (request.Admit)
         request.Admit(*footprint);
 
@@ -137,11 +157,11 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
         // A result with no pixels is refused only once the picture is known to decode: the
         // whole-picture route finds that out, for a picture that small.
         if (size.Width > 0 && size.Height > 0) {
-            OpenedOutput opened = OpenOutput(request.Output, size);
+            OpenedOutput opened = OpenOutput(request, size);
             if (!opened.Message.empty())
                 return Failure(outputName, opened.Message, route);
             RowSketcher sketcher(reader->Width(), reader->Height(), request.Settings, *opened.Writer);
-            const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, request.Progress);
+            const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, ProgressOf(request).Sketch);
             if (outcome.Failed == StreamOutcome::Failure::Writing)
                 return Failure(outputName, opened.Writer->Message(), route);
             if (outcome.Failed == StreamOutcome::Failure::None)
