@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace clitest {
 
 using platform::Surface;
@@ -153,6 +155,33 @@ inline Run RunProgram(const QStringList& arguments,
     const QByteArray out = process.readAllStandardOutput();
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(out),
         QString::fromUtf8(process.readAllStandardError()), out };
+}
+
+struct LimitedRun {
+    bool Finished = false;
+    int ExitCode = -1;
+    std::string Err;
+};
+
+// The program run with its address space limited to `limit` bytes, for a minute at most.
+inline LimitedRun RunWithin(
+    std::uint64_t limit, const QStringList& arguments, const QString& workingFolder = {}) {
+    QProcess process;
+    process.setChildProcessModifier([limit] {
+        const struct rlimit space { limit, limit };
+        setrlimit(RLIMIT_AS, &space);
+    });
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(QUILLMARROW_SKETCH_PROGRAM, arguments);
+    LimitedRun run;
+    run.Finished = process.waitForFinished(60000);
+    if (!run.Finished)
+        process.kill();
+    process.waitForFinished();
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Err = process.readAllStandardError().toStdString();
+    return run;
 }
 
 } // namespace clitest

@@ -40,6 +40,7 @@ std::string EmptyResult(platform::Size size) {
 struct OpenedOutput {
     std::unique_ptr<OutputTarget> Target;
     std::unique_ptr<pictures::RowWriter> Writer;
+    DrawingWriter* Drawing = nullptr; // Writer, when the result is gathered first
     std::string Message;
 };
 
@@ -66,20 +67,27 @@ OpenedOutput OpenOutput(const JobRequest& request, platform::Size size) {
     }
     const int fd = opened.Target->Fd();
     const bool positioned = opened.Target->Positioned();
-    if (output.Drawing.Collected(output.Kind))
-        opened.Writer = std::make_unique<DrawingWriter>(output, fd, positioned, size.Width, size.Height,
+    if (output.Drawing.Collected(output.Kind)) {
+        auto drawing = std::make_unique<DrawingWriter>(output, fd, positioned, size.Width, size.Height,
             DrawingWriter::Hooks { request.Admit, ProgressOf(request).Trace });
-    else
+        opened.Drawing = drawing.get();
+        opened.Writer = std::move(drawing);
+    } else {
         opened.Writer = MakeResultWriter(output, fd, positioned, size.Width, size.Height);
+    }
     if (!opened.Writer->Start())
         opened.Message = opened.Writer->Message();
     return opened;
 }
 
-// Ends a written output: the writer's last bytes, then the file moved into place.
-JobResult Complete(OpenedOutput& opened, const std::string& outputName, SketchRoute route) {
-    if (!opened.Writer->Finish())
-        return Failure(outputName, opened.Writer->Message(), route);
+// Ends a written output: the writer's last bytes (for a gathered result, its clean-up, trace
+// and file, whose failures but the file's are the picture's), then the file moved into place.
+JobResult Complete(
+    OpenedOutput& opened, const std::string& inputName, const std::string& outputName, SketchRoute route) {
+    if (!opened.Writer->Finish()) {
+        const bool pictures = opened.Drawing != nullptr && !opened.Drawing->FileFailed();
+        return Failure(pictures ? inputName : outputName, opened.Writer->Message(), route);
+    }
     if (!opened.Target->Commit())
         return Failure(outputName, opened.Target->Message(), route);
     return { true, {}, {}, route };
@@ -99,7 +107,7 @@ JobResult WholePicture(platform::Surface picture, const JobRequest& request) {
     for (int y = 0; y < size.Height; ++y)
         if (!opened.Writer->WriteRow(result.Bits() + static_cast<std::size_t>(y) * size.Width))
             return Failure(outputName, opened.Writer->Message(), route);
-    return Complete(opened, outputName, route);
+    return Complete(opened, FileLabel(request.Input, false), outputName, route);
 }
 
 } // namespace
@@ -165,7 +173,7 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
             if (outcome.Failed == StreamOutcome::Failure::Writing)
                 return Failure(outputName, opened.Writer->Message(), route);
             if (outcome.Failed == StreamOutcome::Failure::None)
-                return Complete(opened, outputName, route);
+                return Complete(opened, inputName, outputName, route);
             // Damage found while decoding: the decoder's verdict on the file, and the partial
             // result goes with the output target.
             return Failure(inputName, outcome.Message, route);

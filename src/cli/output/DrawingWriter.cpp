@@ -59,6 +59,7 @@ bool DrawingWriter::Finish() {
 }
 
 bool DrawingWriter::WriteRaster() {
+    fileFailed_ = true; // from here on, only the file can fail
     const std::unique_ptr<pictures::RowWriter> writer
         = MakeResultWriter(output_, fd_, positioned_, width_, height_);
     if (!writer->Start())
@@ -93,6 +94,7 @@ bool DrawingWriter::WriteVector() {
     // The drawing is no longer needed: its memory goes before the file is written.
     drawing_.reset();
 
+    fileFailed_ = true;
     const pictures::PageOptions pageOptions { static_cast<double>(settings.Style.Dpi), settings.Paper,
         settings.MarginMm };
     const pictures::PageLayout page = pictures::LayOutPage(width_, height_, pageOptions);

@@ -38,6 +38,10 @@ public:
     // sentence naming the option that helps ("...; a larger --turdsize needs less.").
     bool Finish() override;
 
+    // After a failure of Finish(): whether it was the file that failed, not the clean-up or
+    // the trace (which are about the picture).
+    bool FileFailed() const { return fileFailed_; }
+
 private:
     bool WriteRaster();
     bool WriteVector();
@@ -50,6 +54,7 @@ private:
     Hooks hooks_;
     std::optional<pictures::InkBitmap> drawing_;
     int nextRow_ = 0;
+    bool fileFailed_ = false;
 };
 
 // The memory message of a trace, the option named as the command line names it.
