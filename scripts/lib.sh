@@ -10,11 +10,12 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # output) with zlib, libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with
 # libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), ISA-L
 # (which inflates plain 8-bit PNG files), libpotrace (the trace behind the SVG and PDF output),
-# Qt's Japanese translation and the window's Japanese font; update-desktop-database, which the
+# Qt's Japanese translation, Qt Linguist's tools (the messages' catalogue is built with them)
+# and the window's Japanese font; update-desktop-database, which the
 # install runs so that file managers offer the program under "Open with".
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-translations-l10n
+    qt6-base-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev libgif-dev libpng-dev zlib1g-dev libtiff-dev libwebp-dev libjxl-dev
     libheif-dev libde265-dev libaom-dev libisal-dev libpotrace-dev
     fonts-ipafont-gothic

@@ -69,7 +69,7 @@ protected:
     // Runs big and the small pictures within limit; big alone fails, for lack of memory.
     // neededMB: the least the message may say big needs.
     void ExpectOnlyBigFails(
-        std::uint64_t limit, const QStringList& options, const QString& big, std::uint64_t neededMB = 396) {
+        std::uint64_t limit, const QStringList& options, const QString& big, std::uint64_t neededMB = 385) {
         SCOPED_TRACE(std::to_string(limit / MB) + " MB " + options.join(' ').toStdString());
         const QString out = Path("out");
         QDir(out).removeRecursively();
@@ -93,8 +93,8 @@ protected:
 };
 
 TEST_F(OutOfMemory, AJobFailsAloneAndTheBatchGoesOn) {
-    // 96 million pixels: 384 MB as the picture alone, from a file of 12 MB, which needs at least
-    // 396 MB in all.
+    // 96 million pixels: 384 MB as the picture alone, from a file of 12 MB whose rows are read a
+    // band at a time (only its first megabyte is held whole), which needs at least 385 MB in all.
     const QString tall = Path("tall.bmp");
     test_support::WriteFileBytes(tall.toStdString(), MonochromeBmp(3000, 32000));
     for (std::uint64_t limit : { 250 * MB, 350 * MB, 450 * MB }) {
@@ -109,8 +109,9 @@ TEST_F(OutOfMemory, TheLoaderRunsOutAsAJobDoes) {
     // 34 million pixels in a file of 101 MB: the file fits, the picture of 135 MB does not.
     const QString wide = Path("wide.bmp");
     ASSERT_TRUE(pictures::WriteBmp24(wide.toStdString(), TestPicture(5800, 5800)).Ok);
-    // The file and the picture: 236 MB at least.
-    ExpectOnlyBigFails(300 * MB, { "--jobs", "2" }, wide, 236);
+    // The picture and the file's first megabyte, its rows being read from the file a band at a
+    // time rather than held whole: 135 MB at least.
+    ExpectOnlyBigFails(300 * MB, { "--jobs", "2" }, wide, 135);
 }
 
 // Qt splits a big conversion over its thread pool and waits for every piece; the companion

@@ -44,6 +44,10 @@ public:
     // gathers it there rather than in memory of its own; ReadRows() is then handed the rows of
     // that same surface, in order.
     virtual void GatherInto(Surface&) { }
+    // After GatherInto(): whether the decoder found there already that no row will come (the
+    // first strips it decoded, the frame it looked up; Message() says why). The loader then
+    // gives that verdict before it makes the surface's fresh pages ready.
+    virtual bool FailedToGather() const { return false; }
 
     // Decodes the next rows, up to count, into rows[0], rows[1], ...: header.Width pixels each,
     // 0x00BBGGRR, every pixel set, transparency blended over the background. Returns how many,

@@ -48,13 +48,6 @@ struct LegacyReader {
         std::string& message);
 };
 
-extern const LegacyReader JpegReader;
-extern const LegacyReader BmpReader;
-extern const LegacyReader GifReader;
-extern const LegacyReader IconReader;
-extern const LegacyReader PngReader;
-extern const LegacyReader WebpReader;
-extern const LegacyReader TiffReader;
 extern const LegacyReader HeifReader; // HEIF and AVIF alike
 extern const LegacyReader JxlReader;
 

@@ -148,13 +148,15 @@ PictureResult PictureReader::DecodeWhole() {
         // Every row is decoded into, or the surface is emptied: nothing is filled first.
         surface.ResizeUnfilled(header_.Width, header_.Height);
         decoder_->GatherInto(surface);
+        if (decoder_->FailedToGather())
+            return failed();
         const std::size_t width = static_cast<std::size_t>(header_.Width);
         bool decoded = true;
         {
-            // The fresh pages are made ready beside the decoding; the helper is done before the
-            // surface can be let go.
-            const platform::BackgroundPrefault prefault(
-                surface.Bits(), width * static_cast<std::size_t>(header_.Height) * sizeof(std::uint32_t));
+            // The fresh pages are made ready beside the decoding once the first rows have come: a
+            // file refused at its first rows (a frame cut short on a big canvas) leaves the
+            // surface's pages untouched. The helper is done before the surface can be let go.
+            std::optional<platform::BackgroundPrefault> prefault;
             constexpr int Batch = 64;
             std::uint32_t* rows[Batch];
             for (int y = 0; y < header_.Height && decoded; y += Batch) {
@@ -167,6 +169,9 @@ PictureResult PictureReader::DecodeWhole() {
                     decoded = got > 0;
                     done += std::max(got, 0);
                 }
+                if (decoded && !prefault)
+                    prefault.emplace(surface.Bits(),
+                        width * static_cast<std::size_t>(header_.Height) * sizeof(std::uint32_t));
             }
         }
         if (!decoded || !decoder_->Finish())

@@ -1,5 +1,6 @@
 #include "pictures/Source.h"
 
+#include "Translation.h"
 #include "pictures/Limits.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ Source Source::OpenFile(const std::string& path) {
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            source.Fail(PictureError::FileMissing, "The file does not exist.");
+            //: A picture to open: its path names no file (the dialog names the path above).
+            source.Fail(PictureError::FileMissing, platform::Tr("pictures", "The file does not exist."));
         else
             source.Fail(PictureError::Unreadable, "The file cannot be opened: " + ErrnoText(error) + ".");
         return source;

@@ -12,7 +12,6 @@
 #include "JpegDecoder.h"
 #include "JpegQtFallback.h"
 #include "Kinds.h"
-#include "LegacyReader.h"
 #include "Messages.h"
 #include "pictures/Source.h"
 
@@ -177,53 +176,11 @@ public:
     }
 };
 
-// The table of routes a bitmap that wraps a JPEG picture still reads it by, through the
-// decoder above over the bytes in memory.
-bool ReadJpeg(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
-    Source source = Source::FromMemory(data, size);
-    JpegPictureDecoder decoder(source, White);
-    header.Kind = PictureKind::Jpeg;
-    if (decoder.ReadHeader(header))
-        return true;
-    message = decoder.Message();
-    return false;
-}
-
-bool DecodeJpeg(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
-    Surface& surface, std::string& message) {
-    Source source = Source::FromMemory(data, size);
-    JpegPictureDecoder decoder(source, background);
-    PictureHeader header;
-    header.Kind = PictureKind::Jpeg;
-    if (!decoder.ReadHeader(header)) {
-        message = decoder.Message();
-        return false;
-    }
-    surface.ResizeUnfilled(header.Width, header.Height);
-    decoder.GatherInto(surface);
-    for (int y = 0; y < header.Height; ++y) {
-        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * header.Width;
-        if (decoder.ReadRows(&row, 1) != 1) {
-            message = decoder.Message();
-            surface.Resize(0, 0);
-            return false;
-        }
-    }
-    if (!decoder.Finish()) {
-        message = decoder.Message();
-        surface.Resize(0, 0);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 const KindReader& JpegKind() {
     static const JpegKindReader kind;
     return kind;
 }
-
-const LegacyReader JpegReader { ReadJpeg, DecodeJpeg, nullptr, nullptr, nullptr };
 
 } // namespace pictures

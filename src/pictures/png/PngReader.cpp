@@ -9,7 +9,6 @@
 // eXIf chunk.
 #include "Decoder.h"
 #include "Kinds.h"
-#include "LegacyReader.h"
 #include "Messages.h"
 #include "PngDecoder.h"
 #include "PngExifOrientation.h"
@@ -190,52 +189,11 @@ public:
     }
 };
 
-// The table of routes an icon or a bitmap that wraps a PNG picture still reads it by, through
-// the decoder above over the bytes in memory. The header alone, as before: a file too short
-// for its rows is refused by the decode.
-bool ReadPng(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
-    Source source = Source::FromMemory(data, size);
-    PngPictureDecoder decoder(source, White);
-    header.Kind = PictureKind::Png;
-    if (decoder.ReadStoredHeader(header))
-        return true;
-    message = decoder.Message();
-    return false;
-}
-
-bool DecodePng(const unsigned char* data, std::size_t size, const PictureHeader&, Color background,
-    Surface& surface, std::string& message) {
-    Source source = Source::FromMemory(data, size);
-    PngPictureDecoder decoder(source, background);
-    PictureHeader header;
-    header.Kind = PictureKind::Png;
-    const auto failed = [&] {
-        message = decoder.Message();
-        surface.Resize(0, 0);
-        return false;
-    };
-    if (!decoder.ReadHeader(header))
-        return failed();
-    surface.ResizeUnfilled(header.Width, header.Height);
-    decoder.GatherInto(surface);
-    const std::size_t width = static_cast<std::size_t>(header.Width);
-    for (int y = 0; y < header.Height;) {
-        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * width;
-        const int got = decoder.ReadRows(&row, 1);
-        if (got <= 0)
-            return failed();
-        y += got;
-    }
-    return decoder.Finish() || failed();
-}
-
 } // namespace
 
 const KindReader& PngKind() {
     static const PngKindReader kind;
     return kind;
 }
-
-const LegacyReader PngReader { ReadPng, DecodePng, nullptr, nullptr, nullptr };
 
 } // namespace pictures

@@ -1,6 +1,6 @@
 #include "TiffBandSource.h"
 
-#include "LegacyReader.h"
+#include "Messages.h"
 #include "TiffRowConverter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "TiffFile.h"
 
-#include "LegacyReader.h"
+#include "Messages.h"
 #include "pictures/Source.h"
 
 #include <algorithm>
@@ -132,33 +132,15 @@ bool DirectoryWithinFile(
 
 } // namespace
 
-std::unique_ptr<TiffFile> TiffFile::Open(const unsigned char* data, std::size_t size, std::string& message) {
+std::unique_ptr<TiffFile> TiffFile::Open(Source& source, std::string& message) {
     std::unique_ptr<TiffFile> file(new TiffFile);
-    file->data_ = data;
-    file->size_ = size;
+    file->source_ = &source;
+    file->data_ = source.Bytes();
+    file->size_ = source.Size();
     const auto readAt = [&](unsigned char* out, std::size_t count, std::uint64_t at) {
-        if (at + count > size)
-            return false;
-        std::memcpy(out, data + at, count);
-        return true;
+        return source.ReadAt(out, count, at) == static_cast<std::ptrdiff_t>(count);
     };
-    if (!DirectoryWithinFile(data, size, size, readAt)) {
-        message = EndsEarlyMessage(PictureKind::Tiff);
-        return nullptr;
-    }
-    if (!file->OpenLibrary(message))
-        return nullptr;
-    return file;
-}
-
-std::unique_ptr<TiffFile> TiffFile::Open(Source& stream, std::string& message) {
-    std::unique_ptr<TiffFile> file(new TiffFile);
-    file->stream_ = &stream;
-    file->size_ = stream.Size();
-    const auto readAt = [&](unsigned char* out, std::size_t count, std::uint64_t at) {
-        return stream.ReadAt(out, count, at) == static_cast<std::ptrdiff_t>(count);
-    };
-    if (!DirectoryWithinFile(stream.Head(), stream.HeadSize(), stream.Size(), readAt)) {
+    if (!DirectoryWithinFile(source.Head(), source.HeadSize(), source.Size(), readAt)) {
         message = EndsEarlyMessage(PictureKind::Tiff);
         return nullptr;
     }
@@ -168,7 +150,7 @@ std::unique_ptr<TiffFile> TiffFile::Open(Source& stream, std::string& message) {
 }
 
 std::unique_ptr<TiffFile> TiffFile::Reopen(std::string& message) const {
-    return data_ != nullptr ? Open(data_, static_cast<std::size_t>(size_), message) : Open(*stream_, message);
+    return Open(*source_, message);
 }
 
 bool TiffFile::OpenLibrary(std::string& message) {
@@ -226,7 +208,7 @@ tmsize_t TiffFile::ReadProc(thandle_t self, void* out, tmsize_t size) {
         std::memcpy(out, file->data_ + file->offset_, count);
         got = static_cast<std::ptrdiff_t>(count);
     } else {
-        got = file->stream_->ReadAt(static_cast<unsigned char*>(out), count, file->offset_);
+        got = file->source_->ReadAt(static_cast<unsigned char*>(out), count, file->offset_);
         if (got < 0)
             return -1;
     }

@@ -1,5 +1,6 @@
-// A TIFF file opened with libtiff, over bytes in memory or over a picture stream, with libtiff's
-// messages kept for the reader instead of printed. Internal to the TIFF reader.
+// A TIFF file opened with libtiff over a source, read where libtiff asks (or, for bytes already
+// in memory, decoded from them in place), with libtiff's messages kept for the reader instead of
+// printed. Internal to the TIFF reader.
 //
 // Only the first directory is read on opening; the arrays of strip and tile offsets are read
 // when first needed. No single allocation of libtiff's may pass MaxLibraryAllocation.
@@ -21,12 +22,10 @@ class TiffFile {
 public:
     static constexpr std::size_t MaxLibraryAllocation = std::size_t { 256 } << 20;
 
-    // data must outlive the file. Empty when libtiff cannot read the header or the first
-    // directory; message then says why, in the reader's words.
-    static std::unique_ptr<TiffFile> Open(const unsigned char* data, std::size_t size, std::string& message);
-    // Through ReadAt, so that the stream's own position stays where it is. stream must
-    // outlive the file.
-    static std::unique_ptr<TiffFile> Open(Source& stream, std::string& message);
+    // Through ReadAt, so that the source's own position stays where it is; source must outlive
+    // the file. Empty when libtiff cannot read the header or the first directory; message then
+    // says why, in the reader's words.
+    static std::unique_ptr<TiffFile> Open(Source& source, std::string& message);
 
     // Another handle over the same bytes, for a thread of its own (libtiff's handles are not
     // shared between threads). Empty, with message, when libtiff cannot open it.
@@ -73,8 +72,8 @@ private:
     bool OpenLibrary(std::string& message);
 
     TIFF* tiff_ = nullptr;
-    const unsigned char* data_ = nullptr; // the bytes in memory, or null for a stream
-    Source* stream_ = nullptr;
+    const unsigned char* data_ = nullptr; // the source's bytes when it holds them, or null
+    Source* source_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t offset_ = 0; // libtiff's reading position
     std::string error_;

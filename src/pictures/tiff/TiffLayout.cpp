@@ -1,6 +1,6 @@
 #include "TiffLayout.h"
 
-#include "LegacyReader.h"
+#include "Messages.h"
 
 #include <algorithm>
 #include <climits>

@@ -59,7 +59,7 @@ std::optional<int> WebpExifOrientation(
             if (size > maxExifBytes)
                 return std::nullopt;
             std::vector<unsigned char> exif(static_cast<std::size_t>(size));
-            const std::ptrdiff_t read = readAt(exif.data(), exif.size(), payload);
+            const std::ptrdiff_t read = exif.empty() ? 0 : readAt(exif.data(), exif.size(), payload);
             if (read < 0)
                 return std::nullopt;
             if (static_cast<std::size_t>(read) < exif.size())

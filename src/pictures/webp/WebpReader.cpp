@@ -1,25 +1,23 @@
-// WebP files: lossy, lossless and with alpha, decoded by libwebp straight into the surface as
-// R, G, B, A bytes and then made plain colours in place (or a band of rows at a time from a
-// stream, WebpBands.cpp); an animation gives its first frame on the canvas. Turned upright by
-// the EXIF chunk's orientation after decoding.
-#include "BackgroundPrefault.h"
+// WebP files: a still picture (lossy, lossless, with alpha) decoded by libwebp as the file is
+// read in order (WebpStill.h), into the surface when the whole picture is wanted; an animation
+// gives its first frame on the canvas, from the file held whole (WebpAnimation.h), and never
+// streams. Turned upright by the EXIF chunk's orientation, read from wherever the chunk lies,
+// after decoding.
 #include "Kinds.h"
-#include "LegacyDecoder.h"
-#include "LegacyReader.h"
-#include "RgbaPixels.h"
-#include "WebpBands.h"
+#include "Messages.h"
+#include "WebpAnimation.h"
 #include "WebpChunks.h"
 #include "WebpStatus.h"
+#include "WebpStill.h"
 #include "pictures/Source.h"
 
 #include <webp/decode.h>
-#include <webp/demux.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
+#include <optional>
+#include <vector>
 
 namespace pictures {
 
@@ -42,182 +40,193 @@ std::uint64_t WebpDecoderBytes(const WebPBitstreamFeatures& features) {
     return rows + (1 << 20) + (features.has_alpha ? 2 * pixels : 0);
 }
 
-bool ReadWebp(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
-    WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(data, size, &features);
-    const std::optional<WebpLayout> layout = ReadWebpLayout(data, size);
-    if (status != VP8_STATUS_OK || !layout) {
-        message = WebpStatusMessage(status == VP8_STATUS_OK ? VP8_STATUS_BITSTREAM_ERROR : status, 0);
-        return false;
-    }
-    header.Kind = PictureKind::WebP;
-    header.Width = features.width;
-    header.Height = features.height;
-    // An EXIF chunk past data (only the file's first part given) reads as upright; the band
-    // reader looks for it again in the whole file.
-    const auto readAt = [data, size](unsigned char* out, std::size_t count, std::uint64_t offset) {
-        if (offset >= size)
-            return std::ptrdiff_t { 0 };
-        const std::size_t n = std::min<std::uint64_t>(count, size - offset);
-        std::memcpy(out, data + offset, n);
-        return static_cast<std::ptrdiff_t>(n);
-    };
-    header.Orientation
-        = WebpExifOrientation(*layout, size, readAt, std::numeric_limits<std::uint64_t>::max()).value_or(1);
-    header.DecoderBytes = WebpDecoderBytes(features);
-    header.Streams = !features.has_animation && header.Orientation == 1;
-    return true;
-}
+class WebpPictureDecoder final : public Decoder {
+public:
+    WebpPictureDecoder(Source& source, Color background)
+        : source_(source)
+        , background_(background) { }
 
-// Decodes a still picture, or an animation's frame, with libwebp into the rectangle at
-// (left, top) of surface, whose every row is canvasWidth pixels wide, and makes its pixels
-// plain colours. False with message when libwebp fails; a shortage of memory throws.
-bool DecodeInto(const unsigned char* data, std::size_t size, int width, int height, Surface& surface,
-    int left, int top, Color background, std::string& message) {
-    const std::size_t canvasWidth = static_cast<std::size_t>(surface.Width());
-    std::uint32_t* const first = surface.Bits() + static_cast<std::size_t>(top) * canvasWidth + left;
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) {
-        message = WebpStatusMessage(VP8_STATUS_INVALID_PARAM, 0);
-        return false;
-    }
-    // The filtering of lossy pictures runs beside the parsing; the pixels are the same.
-    config.options.use_threads = 1;
-    config.output.colorspace = MODE_RGBA;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(first);
-    config.output.u.RGBA.stride = static_cast<int>(canvasWidth * 4);
-    config.output.u.RGBA.size = ((static_cast<std::size_t>(height) - 1) * canvasWidth + width) * 4;
-    VP8StatusCode status = VP8_STATUS_OK;
-    {
-        const platform::BackgroundPrefault prefault(first, config.output.u.RGBA.size);
-        status = WebPDecode(data, size, &config);
-    }
-    if (status == VP8_STATUS_OUT_OF_MEMORY)
-        throw std::bad_alloc();
-    // libwebp checks the buffer against the picture it finds; a smaller picture would leave
-    // pixels unset.
-    if (status == VP8_STATUS_OK && (config.input.width != width || config.input.height != height))
-        status = VP8_STATUS_BITSTREAM_ERROR;
-    if (status != VP8_STATUS_OK) {
-        message = WebpStatusMessage(status, 0);
-        return false;
-    }
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = first + static_cast<std::size_t>(y) * canvasWidth;
-        StoreRgbaPixels(row, row, static_cast<std::size_t>(width), config.input.has_alpha != 0, background);
-    }
-    return true;
-}
-
-struct DemuxDeleter {
-    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
-};
-
-// A frame of a demuxed file, released when done with.
-struct DemuxedFrame {
-    WebPIterator Frame {};
-    bool Got = false;
-    DemuxedFrame(WebPDemuxer* demux, int number)
-        : Got(WebPDemuxGetFrame(demux, number, &Frame) != 0) { }
-    ~DemuxedFrame() {
-        if (Got)
-            WebPDemuxReleaseIterator(&Frame);
-    }
-    DemuxedFrame(const DemuxedFrame&) = delete;
-    DemuxedFrame& operator=(const DemuxedFrame&) = delete;
-};
-
-// An animation's first frame as a viewer shows it at the start: the frame where its offsets
-// put it, on a canvas that is transparent elsewhere.
-bool DecodeFirstFrame(const unsigned char* data, std::size_t size, const PictureHeader& header,
-    Color background, Surface& surface, std::string& message) {
-    const WebPData whole { data, size };
-    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&whole));
-    if (!demux) {
-        // The partial parse tells a file cut short from a damaged one.
-        WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
-        const std::unique_ptr<WebPDemuxer, DemuxDeleter> partial(WebPDemuxPartial(&whole, &state));
-        message = state == WEBP_DEMUX_PARSE_ERROR
-            ? DamagedMessage(PictureKind::WebP, "its chunks are not well formed")
-            : EndsEarlyMessage(PictureKind::WebP);
-        return false;
-    }
-    const DemuxedFrame first(demux.get(), 1);
-    if (!first.Got) {
-        message = DamagedMessage(PictureKind::WebP, "its animation holds no frame");
-        return false;
-    }
-    const WebPIterator& frame = first.Frame;
-    const int canvasWidth = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
-    const int canvasHeight = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
-    const bool fits = canvasWidth == header.Width && canvasHeight == header.Height && frame.x_offset >= 0
-        && frame.y_offset >= 0 && frame.width > 0 && frame.height > 0
-        && frame.x_offset + frame.width <= canvasWidth && frame.y_offset + frame.height <= canvasHeight;
-    WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features);
-    if (!fits || status != VP8_STATUS_OK || features.width != frame.width
-        || features.height != frame.height) {
-        message = status == VP8_STATUS_OK || status == VP8_STATUS_BITSTREAM_ERROR
-            ? DamagedMessage(PictureKind::WebP, "its first frame does not fit its canvas")
-            : WebpStatusMessage(status, 0);
-        return false;
+    bool ReadHeader(PictureHeader& header) override {
+        WebPBitstreamFeatures features;
+        const std::optional<VP8StatusCode> status = ReadFeatures(features);
+        if (!status) {
+            message_ = source_.Message();
+            return false;
+        }
+        const std::optional<WebpLayout> layout = ReadWebpLayout(source_.Head(), source_.HeadSize());
+        if (*status != VP8_STATUS_OK || !layout) {
+            message_ = WebpStatusMessage(*status == VP8_STATUS_OK ? VP8_STATUS_BITSTREAM_ERROR : *status, 0);
+            return false;
+        }
+        // libwebp refuses a file shorter than its RIFF header says; so is it here, before a
+        // surface of the size it claims is taken.
+        if (layout->RiffEnd > source_.Size()) {
+            message_ = EndsEarlyMessage(PictureKind::WebP);
+            return false;
+        }
+        const auto readAt = [this](unsigned char* out, std::size_t size, std::uint64_t offset) {
+            return source_.ReadAt(out, size, offset);
+        };
+        const std::optional<int> orientation
+            = WebpExifOrientation(*layout, source_.Size(), readAt, std::numeric_limits<std::uint64_t>::max());
+        if (!orientation) {
+            message_ = source_.Message(); // a read failed
+            return false;
+        }
+        animated_ = features.has_animation != 0;
+        header.Width = features.width;
+        header.Height = features.height;
+        header.Orientation = *orientation;
+        header.DecoderBytes = WebpDecoderBytes(features);
+        // What is held of a file (bytes in memory are the source's): a lossless picture's or
+        // an animation's every byte, else what the header needed beyond the head.
+        if (source_.Bytes() == nullptr)
+            header.DecoderBytes += animated_ || features.format == 2 ? source_.Size() : lead_.size();
+        header.Streams = !animated_ && *orientation == 1;
+        if (!animated_)
+            still_ = std::make_unique<WebpStill>(source_,
+                WebpStill::Picture {
+                    features.width, features.height, features.has_alpha != 0, features.format == 2 },
+                std::move(lead_), background_);
+        lead_ = {};
+        width_ = features.width;
+        height_ = features.height;
+        return true;
     }
 
-    surface.ResizeUnfilled(canvasWidth, canvasHeight);
-    const Color plain = background & 0x00FFFFFFu;
-    for (int y = 0; y < canvasHeight; ++y) {
-        std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * canvasWidth;
-        if (y < frame.y_offset || y >= frame.y_offset + frame.height) {
-            std::fill(row, row + canvasWidth, plain);
+    void GatherInto(Surface& surface) override {
+        if (animated_) {
+            canvas_ = &surface;
+            failed_ = !FindFrame();
         } else {
-            std::fill(row, row + frame.x_offset, plain);
-            std::fill(row + frame.x_offset + frame.width, row + canvasWidth, plain);
+            failed_ = !still_->WriteInto(surface.Bits());
         }
     }
-    return DecodeInto(frame.fragment.bytes, frame.fragment.size, frame.width, frame.height, surface,
-        frame.x_offset, frame.y_offset, background, message);
-}
 
-bool DecodeWebp(const unsigned char* data, std::size_t size, const PictureHeader& header, Color background,
-    Surface& surface, std::string& message) {
-    WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(data, size, &features);
-    if (status != VP8_STATUS_OK) {
-        message = WebpStatusMessage(status, 0);
-        return false;
-    }
-    // libwebp refuses a file shorter than its RIFF header says; so is it here, before a surface
-    // of the size it claims is taken.
-    const std::optional<WebpLayout> layout = ReadWebpLayout(data, size);
-    if (!layout || layout->RiffEnd > size) {
-        message = EndsEarlyMessage(PictureKind::WebP);
-        return false;
-    }
-    bool decoded = false;
-    try {
-        if (features.has_animation) {
-            decoded = DecodeFirstFrame(data, size, header, background, surface, message);
-        } else {
-            surface.ResizeUnfilled(header.Width, header.Height); // every pixel is decoded into
-            decoded = DecodeInto(data, size, header.Width, header.Height, surface, 0, 0, background, message);
+    bool FailedToGather() const override { return failed_; }
+
+    int ReadRows(std::uint32_t* const* rows, int count) override {
+        if (failed_)
+            return -1;
+        if (!animated_) {
+            const int got = still_->ReadRows(rows, count);
+            failed_ = got < 0;
+            return got;
         }
-    } catch (...) {
-        surface.Resize(0, 0);
-        throw;
+        if (!drawn_ && !DrawFrame())
+            return -1;
+        const int n = std::min(count, height_ - next_);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t* row = canvas_->Bits() + static_cast<std::size_t>(next_ + i) * width_;
+            if (rows[i] != row)
+                std::copy_n(row, width_, rows[i]);
+        }
+        next_ += n;
+        return n;
     }
-    if (!decoded)
-        surface.Resize(0, 0);
-    return decoded;
-}
+
+    int RowsRead() const override { return animated_ ? next_ : still_->RowsRead(); }
+
+    bool Finish() override {
+        if (failed_)
+            return false;
+        failed_ = !animated_ && !still_->Finish();
+        return !failed_;
+    }
+
+    const std::string& Message() const override { return still_ ? still_->Message() : message_; }
+
+private:
+    // libwebp's reading of the header from the head, or where the head does not reach the
+    // picture's own header (chunks before it too large), from as much of the file as it takes:
+    // what it reads from the whole file. Empty when a read failed.
+    std::optional<VP8StatusCode> ReadFeatures(WebPBitstreamFeatures& features) {
+        if (const unsigned char* bytes = source_.Bytes())
+            return WebPGetFeatures(bytes, static_cast<std::size_t>(source_.Size()), &features);
+        VP8StatusCode status = WebPGetFeatures(source_.Head(), source_.HeadSize(), &features);
+        // Short of the picture's own header, an extended header's sizes and flags are read
+        // alone, without the kind of data (format 0).
+        const auto unfinished = [&] {
+            return status == VP8_STATUS_NOT_ENOUGH_DATA
+                || (status == VP8_STATUS_OK && features.format == 0 && features.has_animation == 0);
+        };
+        std::size_t held = source_.HeadSize();
+        while (unfinished() && held < source_.Size()) {
+            if (lead_.empty())
+                lead_.assign(source_.Head(), source_.Head() + held);
+            const std::size_t more
+                = static_cast<std::size_t>(std::min<std::uint64_t>(held, source_.Size() - held));
+            lead_.resize(held + more);
+            const std::ptrdiff_t got = source_.ReadAt(lead_.data() + held, more, held);
+            if (got < 0)
+                return std::nullopt;
+            held += static_cast<std::size_t>(got);
+            lead_.resize(held);
+            if (got == 0)
+                break;
+            status = WebPGetFeatures(lead_.data(), lead_.size(), &features);
+        }
+        return status;
+    }
+
+    // The animation's first frame, found in the file held whole; false with message.
+    bool FindFrame() {
+        const unsigned char* data = source_.Bytes();
+        std::size_t size = static_cast<std::size_t>(source_.Size());
+        if (data == nullptr) {
+            if (!source_.ReadWhole(whole_)) {
+                message_ = source_.Message();
+                return false;
+            }
+            data = whole_.data();
+            size = whole_.size();
+        }
+        found_ = FindFirstWebpFrame(data, size, width_, height_, frame_, message_);
+        return found_;
+    }
+
+    // The first frame on the canvas: the surface gathered into, or a canvas of its own.
+    bool DrawFrame() {
+        drawn_ = true;
+        if (canvas_ == nullptr) {
+            own_.ResizeUnfilled(width_, height_);
+            canvas_ = &own_;
+        }
+        failed_ = (!found_ && !FindFrame()) || !DrawWebpFrame(frame_, background_, *canvas_, message_);
+        return !failed_;
+    }
+
+    Source& source_;
+    const Color background_;
+    int width_ = 0;
+    int height_ = 0;
+    bool animated_ = false;
+    std::vector<unsigned char> lead_; // the file's first bytes, when the head was not enough
+    std::unique_ptr<WebpStill> still_;
+    std::vector<unsigned char> whole_; // an animated file's bytes
+    WebpFrame frame_;
+    bool found_ = false;
+    Surface* canvas_ = nullptr;
+    Surface own_;
+    bool drawn_ = false;
+    int next_ = 0;
+    bool failed_ = false;
+    std::string message_;
+};
+
+class WebpKindReader final : public KindReader {
+public:
+    // Rows as the file is read in order; the EXIF chunk read where it lies, often after them.
+    KindAbilities Abilities() const override { return { true, true, false }; }
+    std::unique_ptr<Decoder> Open(Source& source, Color background) const override {
+        return std::make_unique<WebpPictureDecoder>(source, background);
+    }
+};
 
 } // namespace
 
-const LegacyReader WebpReader { ReadWebp, DecodeWebp, StartWebpBands, nullptr, nullptr };
-
-// Read through its table of routes until it has a decoder of its own.
 const KindReader& WebpKind() {
-    static const LegacyKind kind(WebpReader);
+    static const WebpKindReader kind;
     return kind;
 }
 

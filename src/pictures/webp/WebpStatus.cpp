@@ -1,6 +1,6 @@
 #include "WebpStatus.h"
 
-#include "LegacyReader.h"
+#include "Messages.h"
 #include "pictures/Limits.h"
 
 namespace pictures {

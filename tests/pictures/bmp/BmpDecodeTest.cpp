@@ -2,8 +2,10 @@
 // pixels; the variants it does not read give theirs; run-length codes leave the pixels they skip
 // as the background; and a file that cannot be opened says why.
 #include "DibBuilder.h"
+#include "FileRoute.h"
 #include "QtReference.h"
 #include "SkippedPixelFixtures.h"
+#include "pictures/Source.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -321,11 +323,12 @@ TEST(BmpOs2, ShortHeadersAndRle24) {
     })));
 }
 
-std::string QtPng(int width, int height) {
+std::string QtPng(int width, int height, bool noise = false) {
     QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(40 * x, 90 * y, 200));
+            image.setPixel(x, y, noise ? random() & 0xFFFFFF : qRgb(40 * x, 90 * y, 200));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -493,6 +496,79 @@ TEST(BmpMessages, SayWhatIsWrongOrWhatKindCannotBeOpened) {
         EXPECT_EQ(ours.Error, PictureError::Damaged);
         EXPECT_EQ(ours.Message, c.Message);
         EXPECT_EQ(ours.Image.Width(), 0);
+    }
+}
+
+// RLE8 or RLE4 codes of any width setting every pixel: random runs and pixels as they are, a row
+// end after each row, the picture's end last.
+Dib LongRunLength(int bits, int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string codes;
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width;) {
+            const int left = width - x;
+            const int n = left >= 3 && random() % 2 == 0
+                ? std::min(left, 3 + static_cast<int>(random() % 253))
+                : -std::min(left, 1 + static_cast<int>(random() % 255));
+            if (n < 0) {
+                codes += static_cast<char>(-n);
+                codes += static_cast<char>(random() & 0xFF);
+            } else {
+                codes += '\0';
+                codes += static_cast<char>(n);
+                const int bytes = bits == 8 ? n : (n + 1) / 2;
+                for (int i = 0; i < bytes + bytes % 2; ++i)
+                    codes += static_cast<char>(random() & 0xFF);
+            }
+            x += std::abs(n);
+        }
+        codes += std::string("\0\0", 2);
+    }
+    Dib d = RunLength(bits, width, height, seed);
+    d.Pixels = codes + std::string("\0\1", 2);
+    return d;
+}
+
+// Files of several megabytes, their rows past the source's head and over several bands (read
+// from the end of the file back when stored bottom-up), their codes over several windows.
+TEST(BmpFromFile, GivesWhatTheBytesInMemoryGive) {
+    Dib topDown = Direct(1501, -900, 24, 61);
+    Dib masked = Direct(700, 500, 32, 62, 3, { 0xFF0000, 0xFF00, 0xFF, 0xFF000000 }, 108);
+    Dib rle8 = LongRunLength(8, 3000, 1000, 63);
+    Dib rle8Cut = rle8;
+    rle8Cut.Pixels.resize(rle8.Pixels.size() - 1000);
+    const std::string bottomUp = testdib::BmpFile(Direct(1501, 900, 24, 60));
+    const std::string jpeg = ReadFixture("plasma.jpg");
+    const std::string png = QtPng(800, 600, true);
+    const std::string endsEarly = "The BMP file is incomplete: its picture data ends early.";
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Message; // empty: it opens
+    } cases[] = {
+        { "24-bit, bottom-up", bottomUp, "" },
+        { "24-bit, the last row without its padding", bottomUp.substr(0, bottomUp.size() - 1), "" },
+        { "24-bit, a row short", bottomUp.substr(0, bottomUp.size() - 4504), endsEarly },
+        { "24-bit, top-down", testdib::BmpFile(topDown), "" },
+        { "8-bit", testdib::BmpFile(Indexed(3001, 400, 8, 256, 64)), "" },
+        { "1-bit", testdib::BmpFile(Indexed(9000, 1000, 1, 2, 65)), "" },
+        { "16-bit 5-6-5 masks", testdib::BmpFile(Direct(1200, 600, 16, 66, 3, { 0xF800, 0x07E0, 0x001F })),
+            "" },
+        { "32-bit with alpha", testdib::BmpFile(masked), "" },
+        { "RLE8", testdib::BmpFile(rle8), "" },
+        { "RLE4", testdib::BmpFile(LongRunLength(4, 3000, 700, 67)), "" },
+        { "RLE8 cut short past the head", testdib::BmpFile(rle8Cut), endsEarly },
+        { "a wrapped JPEG", testdib::BmpFile(Wrapping(jpeg, 4, 24, 24)), "" },
+        { "a wrapped JPEG cut short", testdib::BmpFile(Wrapping(jpeg.substr(0, jpeg.size() - 40), 4, 24, 24)),
+            endsEarly },
+        { "a wrapped PNG past the head", testdib::BmpFile(Wrapping(png, 5, 800, 600)), "" },
+    };
+    ASSERT_GT(rle8Cut.Pixels.size(), pictures::Source::HeadBytes);
+    ASSERT_GT(png.size(), pictures::Source::HeadBytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Load(c.Bytes, Background).Message, c.Message);
+        EXPECT_TRUE(picturetest::FileGivesWhatMemoryGives(c.Bytes, Background));
     }
 }
 

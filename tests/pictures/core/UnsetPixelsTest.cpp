@@ -11,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using picturetest::SamePixels;
 
 // The kind's decoding of bytes into a surface of the header's size filled with poison first, as
-// the loader gathers a whole picture.
-platform::Surface DecodedOverPoison(const std::string& bytes, platform::Color poison) {
+// the loader gathers a whole picture; or, without a surface to gather in, row by row into a row
+// poisoned afresh each time, as a caller that reads the rows in order does.
+platform::Surface DecodedOverPoison(const std::string& bytes, platform::Color poison, bool gather) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     pictures::Source source = pictures::Source::FromMemory(data, bytes.size());
     pictures::PictureHeader header;
@@ -27,10 +31,18 @@ platform::Surface DecodedOverPoison(const std::string& bytes, platform::Color po
     EXPECT_TRUE(decoder->ReadHeader(header)) << decoder->Message();
     platform::Surface surface(header.Width, header.Height);
     surface.Clear(poison);
-    decoder->GatherInto(surface);
+    if (gather)
+        decoder->GatherInto(surface);
+    std::vector<std::uint32_t> own(static_cast<std::size_t>(header.Width));
     for (int y = 0; y < header.Height; ++y) {
         std::uint32_t* row = surface.Bits() + static_cast<std::size_t>(y) * header.Width;
+        if (!gather) {
+            std::fill(own.begin(), own.end(), poison);
+            row = own.data();
+        }
         EXPECT_EQ(decoder->ReadRows(&row, 1), 1) << decoder->Message();
+        if (!gather)
+            std::copy(own.begin(), own.end(), surface.Bits() + static_cast<std::size_t>(y) * header.Width);
     }
     EXPECT_TRUE(decoder->Finish()) << decoder->Message();
     return surface;
@@ -71,9 +83,10 @@ TEST(UnsetPixels, NoPixelKeepsWhatTheMemoryHeld) {
         const pictures::PictureResult loaded = picturetest::Load(file.Bytes);
         if (!loaded.Ok())
             continue; // refused whatever the memory held: no surface comes back
-        for (const platform::Color poison : { 0x00A5A5A5u, 0x005A5A5Au })
-            EXPECT_TRUE(SamePixels(DecodedOverPoison(file.Bytes, poison), loaded.Image))
-                << std::hex << poison;
+        for (const bool gather : { true, false })
+            for (const platform::Color poison : { 0x00A5A5A5u, 0x005A5A5Au })
+                EXPECT_TRUE(SamePixels(DecodedOverPoison(file.Bytes, poison, gather), loaded.Image))
+                    << std::hex << poison << (gather ? ", gathered" : ", row by row");
     }
 }
 

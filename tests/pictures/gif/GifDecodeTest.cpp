@@ -1,7 +1,9 @@
 // GIF files decoded by giflib: the first frame gives Qt's pixels where Qt's are defined, the
 // pixels no frame colours are the background, and a first frame cut short is refused.
+#include "FileRoute.h"
 #include "GifBuilder.h"
 #include "QtReference.h"
+#include "pictures/Source.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +174,35 @@ TEST(GifMessages, SayWhatIsWrong) {
         const pictures::PictureResult ours = Load(c.Bytes);
         EXPECT_EQ(ours.Error, PictureError::Damaged);
         EXPECT_EQ(ours.Message, c.Message);
+    }
+}
+
+// Files of a few megabytes, read by giflib a window at a time as it goes: the same pixels and
+// verdicts as the bytes in memory.
+TEST(GifFromFile, GivesWhatTheBytesInMemoryGive) {
+    Frame interlaced = Pattern(2000, 1000, 16, 3);
+    interlaced.Interlaced = true;
+    interlaced.Left = 50;
+    interlaced.Top = 20;
+    Frame transparent = Pattern(2000, 1000, 16, 4);
+    transparent.Transparent = 5;
+    const std::string onCanvas = testgif::GifFile(2100, 1050, testgif::Colours(16), { interlaced });
+    ASSERT_GT(onCanvas.size(), pictures::Source::HeadBytes + 2 * (std::size_t { 64 } << 10));
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Message; // empty: it opens
+    } cases[] = {
+        { "an interlaced frame on a bigger canvas", onCanvas, "" },
+        { "a transparent index, and a second frame",
+            testgif::GifFile(2000, 1000, testgif::Colours(16), { transparent, Pattern(30, 20, 16) }), "" },
+        { "cut past the head", onCanvas.substr(0, onCanvas.size() - 5000), EndsEarly },
+        { "cut in its last byte", onCanvas.substr(0, onCanvas.size() - 1), "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Load(c.Bytes, Background).Message, c.Message);
+        EXPECT_TRUE(picturetest::FileGivesWhatMemoryGives(c.Bytes, Background));
     }
 }
 

@@ -1,7 +1,9 @@
 // Icon files decoded by our own bitmap decoder: the fixtures and masked images give Qt's pixels,
 // the AND mask or the alpha decides what is background, and a damaged or cut image is refused.
 #include "DibBuilder.h"
+#include "FileRoute.h"
 #include "QtReference.h"
+#include "pictures/Source.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -165,6 +167,45 @@ TEST(IconImages, DamagedOrCutImagesAreRefused) {
         EXPECT_EQ(ours.Error, PictureError::Damaged);
         EXPECT_EQ(ours.Message, c.Message);
         EXPECT_EQ(ours.Image.Width(), 0);
+    }
+}
+
+// An icon whose image lies past the source's head, read from the file: the image read whole
+// there, or a PNG image through its part of the file, gives what the bytes in memory give.
+TEST(IconFromFile, GivesWhatTheBytesInMemoryGive) {
+    const auto pastTheHead = [](std::string icon) {
+        const std::size_t gap = pictures::Source::HeadBytes + 1000;
+        icon.insert(22, gap, '\x77');
+        testdib::Put32(icon, 6 + 12, static_cast<std::uint32_t>(22 + gap));
+        return icon;
+    };
+    QImage image(700, 500, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + y) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "png").write(image));
+    const std::string alpha = pastTheHead(Icon(256, 256, 32, Rows(256, 256, 32, 7), 0));
+    const std::string masked = pastTheHead(Icon(256, 256, 8, Rows(256, 256, 8, 8), 0x6C));
+    const std::string pngIcon = pastTheHead(testdib::IconFile(png.toStdString(), 0, 0, 32));
+    const std::string endsEarly = "The icon file is incomplete or damaged: its data ends early.";
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Message; // empty: it opens
+    } cases[] = {
+        { "32-bit with alpha", alpha, "" },
+        { "8-bit, masked", masked, "" },
+        { "8-bit, cut in its mask", masked.substr(0, masked.size() - 1), endsEarly },
+        { "a PNG image", pngIcon, "" },
+        { "a PNG image cut short", pngIcon.substr(0, pngIcon.size() - 100), endsEarly },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Load(c.Bytes, Background).Message, c.Message);
+        EXPECT_TRUE(picturetest::FileGivesWhatMemoryGives(c.Bytes, Background));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -650,6 +651,32 @@ TEST(TiffDamage, IsRefusedInTheLoadersWordsByEveryRoute) {
         EXPECT_TRUE(got < 0 || !bands->Finish());
         EXPECT_EQ(bands->Message(), loaded.Message);
     }
+}
+
+// A picture whose first strip fails is refused before the loader touches its surface's pages:
+// a header claiming 16000 x 16000 pixels (a gigabyte once decoded) over one LZW strip of a few
+// hundred bytes.
+TEST(TiffDamage, AFirstStripThatFailsCostsNoMemoryOfThePicturesSize) {
+    TiffPage page = Page(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+    page.RowsPerStrip = page.Height;
+    FillRandom(page, 74);
+    std::string file = test_support::WriteTiff(page);
+    for (const std::uint16_t tag : { TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP })
+        ASSERT_TRUE(test_support::PatchTiffEntry(file, tag, 0, 16000));
+    pictures::PictureLimits ample;
+    ample.AvailableBytes = std::uint64_t { 64 } << 30;
+    const auto peakRssKilobytes = [] {
+        struct rusage usage { };
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long rssBefore = peakRssKilobytes();
+    const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, ample);
+    EXPECT_EQ(loaded.Error, PictureError::Damaged);
+    EXPECT_EQ(loaded.Message.substr(0, DamagedLead.size()), DamagedLead) << loaded.Message;
+    // Faulting the surface in would take the whole gigabyte; AddressSanitizer's shadow of the
+    // reserved surface takes an eighth of it.
+    EXPECT_LT(peakRssKilobytes() - rssBefore, 200L * 1024);
 }
 
 // libtiff prints its warnings and errors unless told otherwise: neither a file it warns about

@@ -4,6 +4,7 @@
 // picture, and the band reader gives the loader's rows. Bad files are refused with a reason.
 #include "BandReading.h"
 #include "ExifOrientation.h"
+#include "FileBytes.h"
 #include "PixelConversion.h"
 #include "WebpFixtures.h"
 #include "pictures/Header.h"
@@ -12,6 +13,8 @@
 
 #include <webp/decode.h>
 #include <webp/demux.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -151,8 +154,14 @@ TEST(WebpOrientation, TheExifChunkTurnsThePicture) {
             EXPECT_EQ(header->Orientation, orientation);
             EXPECT_EQ(header->Streams, orientation == 1);
         }
-    // A damaged EXIF chunk leaves the picture as it is stored.
+    // A damaged or empty EXIF chunk leaves the picture as it is stored.
     EXPECT_TRUE(SamePixels(Load(test_support::WebpWithExif(plain, "II*\0garbage")).Image, upright.Image));
+    std::string empty = test_support::WebpWithExif(plain, "X");
+    empty = empty.substr(0, empty.rfind("EXIF") + 4) + std::string(4, '\0');
+    const std::size_t riff = empty.size() - 8;
+    for (int i = 0; i < 4; ++i)
+        empty[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    EXPECT_TRUE(SamePixels(Load(empty).Image, upright.Image));
 }
 
 TEST(WebpDamage, CutAndDamagedFilesAreRefusedWithAReason) {
@@ -187,6 +196,57 @@ TEST(WebpDamage, CutAndDamagedFilesAreRefusedWithAReason) {
             }
         }
     }
+}
+
+// Chunks before the picture that reach past a file source's head (here one of no kind libwebp
+// knows, which it skips): the header is read from as much of the file as it takes, so that a
+// lossless picture is known as one and its memory counted, and the file gives the pixels the
+// same bytes in memory give, whole or streamed.
+TEST(WebpHeader, IsFoundBeyondTheHeadOfAFile) {
+    const std::string plain = test_support::WebpWithExif(
+        test_support::WebpLossless(PhotoRgba(120, 80, true)), test_support::ExifTiff(1));
+    ASSERT_EQ(plain.substr(12, 4), "VP8X");
+    std::string file = plain.substr(0, 30) + "ZZZZ";
+    const std::uint32_t skipped = static_cast<std::uint32_t>(pictures::Source::HeadBytes) + 4000;
+    for (int i = 0; i < 4; ++i)
+        file += static_cast<char>((skipped >> (8 * i)) & 0xFF);
+    file += std::string(skipped, '\x5A') + plain.substr(30);
+    const std::uint32_t riff = static_cast<std::uint32_t>(file.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        file[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("far.webp").toStdString();
+    test_support::WriteFileBytes(path, file);
+
+    const pictures::PictureResult expected = Load(plain);
+    ASSERT_TRUE(expected.Ok()) << expected.Message;
+    const pictures::PictureResult fromMemory = Load(file);
+    ASSERT_TRUE(fromMemory.Ok()) << fromMemory.Message;
+    EXPECT_TRUE(SamePixels(fromMemory.Image, expected.Image));
+    const pictures::PictureResult fromFile
+        = pictures::LoadPicture(path, Background, pictures::PictureLimits {});
+    ASSERT_TRUE(fromFile.Ok()) << fromFile.Message;
+    EXPECT_TRUE(SamePixels(fromFile.Image, expected.Image));
+
+    auto stream = pictures::Source::OpenFile(path);
+    auto reader = picturetest::StartBandReader(stream, Background, pictures::PictureLimits {});
+    ASSERT_TRUE(reader);
+    // libwebp's own copy of the picture, and the file's bytes, which its decoder reads in place.
+    EXPECT_GE(reader->Header().DecoderBytes, 4u * 120 * 80 + file.size());
+    std::vector<std::uint32_t> row(120);
+    std::uint32_t* rows[] = { row.data() };
+    for (int y = 0; y < 80; ++y) {
+        ASSERT_EQ(reader->ReadRows(rows, 1), 1) << reader->Message();
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(row[x], expected.Image.GetPixel(x, y)) << x << ", " << y;
+    }
+    EXPECT_TRUE(reader->Finish()) << reader->Message();
+
+    // Cut inside the skipped chunk: the data ends early, from a file as from memory.
+    const std::string cut = file.substr(0, pictures::Source::HeadBytes + 100);
+    test_support::WriteFileBytes(path, cut);
+    EXPECT_EQ(pictures::LoadPicture(path, Background, pictures::PictureLimits {}).Message,
+        "The WebP file is incomplete or damaged: its data ends early.");
 }
 
 // An extended header names a canvas of any size up to 2^24 on a side: one over the limit is
