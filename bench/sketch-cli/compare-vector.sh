@@ -19,12 +19,14 @@
 #   4. Resolution: each kind's resolution fields read back at 72 and 300 dpi (BMP and PNG pixels
 #      per metre, JPEG's JFIF density, the SVG's size in millimetres, the PDF's page in points);
 #      and each paper's page right to 0.1 mm, in SVG and PDF, upright and turned.
+#   5. The window's PNG save (the real window, offscreen: bench_app_save) is the companion's PNG
+#      of the same picture and settings, byte for byte, for both patterns.
 #
 #   bench/sketch-cli/compare-vector.sh [BUILD_DIR] [RUNS]
 #
 # Needs: potrace, rsvg-convert (librsvg2-bin), pdftoppm and pdfinfo (poppler-utils), ImageMagick
 # (convert), prlimit, GNU time (/usr/bin/time), python3, bash 5, and the build's
-# bench_write_photo and bench_vector_compare.
+# bench_write_photo, bench_vector_compare and bench_app_save.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -33,8 +35,9 @@ RUNS="${2:-5}"
 PROGRAM="$BUILD/src/cli/quillmarrow-sketch"
 WRITER="$BUILD/bench/photos/bench_write_photo"
 COMPARE="$BUILD/bench/vector/bench_vector_compare"
+WINDOW_SAVE="$BUILD/bench/app/bench_app_save"
 PHOTOGRAPH="$ROOT/bench/photos/astronaut-512.jpg"
-for tool in "$PROGRAM" "$WRITER" "$COMPARE"; do
+for tool in "$PROGRAM" "$WRITER" "$COMPARE" "$WINDOW_SAVE"; do
     [ -x "$tool" ] || { echo "error: $tool not built" >&2; exit 1; }
 done
 for command in potrace rsvg-convert pdftoppm pdfinfo convert prlimit python3; do
@@ -204,6 +207,14 @@ for paper in A3 A4 A5 Letter Legal; do
                 "$(near "$x" "$wx" 0.1 && near "$y" "$wy" 0.1 && echo 0 || echo 1)"
         done
     done
+done
+
+echo "5. The window's PNG against the companion's"
+for pattern in 1 2; do
+    QT_QPA_PLATFORM=offscreen "$WINDOW_SAVE" "$PHOTOGRAPH" $pattern 10 "$WORK/window.png" >/dev/null 2>&1
+    "$PROGRAM" --pattern $pattern --effect 10 "$PHOTOGRAPH" "$WORK/companion.png"
+    truth "pattern $pattern: $(stat -c %s "$WORK/window.png") bytes, the same" \
+        "$(cmp -s "$WORK/window.png" "$WORK/companion.png" && echo 0 || echo 1)"
 done
 
 [ $fail -eq 0 ] && echo "every target met" || echo "some target NOT met"

@@ -99,7 +99,7 @@ platform::FileResult SaveTracedResult(const std::string& path, const platform::S
     drawing.reset();
     const pictures::PageLayout page
         = pictures::LayOutPage(width, height, { TracedDpi, pictures::Paper::None, 0 });
-    const platform::FileResult written = kind == TracedKind::Svg
+    platform::FileResult written = kind == TracedKind::Svg
         ? pictures::WriteSvg(path, traced.Drawing, page, {}, cancel)
         : pictures::WritePdf(path, traced.Drawing, page, {}, cancel);
     if (written.Ok && done != nullptr)
