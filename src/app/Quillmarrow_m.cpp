@@ -91,7 +91,7 @@ void Quillmarrow_m::BuildMenu() {
     F_Save_BMP->setObjectName("F_Save_BMP");
     F_Save_JPG = F_File->addAction("名前を付けて保存(JPG)...");
     F_Save_JPG->setObjectName("F_Save_JPG");
-    // After the specified entries, the saves and the print of our own.
+    // After the open and the BMP and JPEG saves, as they always were: the other saves and print.
     D2 = F_File->addSeparator();
     D2->setObjectName("D2");
     F_Save_PNG = F_File->addAction("名前を付けて保存(PNG)...");

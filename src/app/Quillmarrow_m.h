@@ -97,7 +97,7 @@ public:
     bool OpenPictureFile(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
-    // The saves beyond the specified two: a 1-bit PNG of the result, and the result traced
+    // The saves beyond BMP and JPEG: a 1-bit PNG of the result, and the result traced
     // into SVG or PDF (at 300 dpi, on white). The dialogs add their extension to a name
     // without one.
     void F_Save_PNG_Click();

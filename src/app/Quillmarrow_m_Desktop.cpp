@@ -39,7 +39,7 @@ void Quillmarrow_m::WireDesktopConventions() {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { F_Save_BMP->trigger(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { F_Save_JPG->trigger(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { cmd_End_Click(); });
-    // The entries added after the specified ones show their keys in the menu.
+    // The entries after the BMP and JPEG saves show their keys in the menu.
     for (auto [action, keys] : { std::pair { F_Print, QKeySequence(Qt::CTRL | Qt::Key_P) },
              std::pair { E_Copy, QKeySequence(Qt::CTRL | Qt::Key_C) },
              std::pair { E_Paste, QKeySequence(Qt::CTRL | Qt::Key_V) } }) {

@@ -105,7 +105,7 @@ TEST_F(DrawingSave, DialogsOfTheNewSaves) {
         Quillmarrow_B::PutPath = Path("");
     }
     EXPECT_TRUE(dialogs_.Errors.empty());
-    // The specified saves add nothing.
+    // The BMP and JPEG saves add nothing.
     w.F_Save_BMP_Click();
     EXPECT_EQ(dialogs_.SaveRequests.back().DefaultExtension, "");
 }

@@ -179,7 +179,7 @@ TEST_F(StartupLayout, WindowAndMenu) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.Client()->palette().color(QPalette::Window), QColor(224, 224, 224));
     EXPECT_EQ(w.F_File->title().toStdString(), "ﾌｧｲﾙ");
-    // The four specified entries as they are, then a separator and the entries of our own;
+    // The first four entries as they always were, then a separator and the entries of our own;
     // only those show a key.
     const QList<QAction*> entries = w.F_File->actions();
     const char* const captions[] = { "開く...", "-", "名前を付けて保存(BMP)...", "名前を付けて保存(JPG)...",
