@@ -9,7 +9,8 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # build tools, Qt, libjpeg, giflib (GIF pictures), libpng (PNG pictures, and the companion's PNG
 # output) with zlib, libtiff (TIFF pictures), libwebp (WebP), libjxl (JPEG XL), libheif with
 # libde265 and libaom (HEIF and AVIF; the reader's own decoders use the last two directly), ISA-L
-# (which inflates plain 8-bit PNG files), libpotrace (the trace behind the SVG and PDF output),
+# (which inflates plain 8-bit PNG files), lcms2 (colour profiles converted to sRGB), libpotrace
+# (the trace behind the SVG and PDF output),
 # Qt's Japanese translation, Qt Linguist's tools (the messages' catalogue is built with them)
 # and the window's Japanese font; update-desktop-database, which the
 # install runs so that file managers offer the program under "Open with".
@@ -17,7 +18,7 @@ REQUIRED_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev libgif-dev libpng-dev zlib1g-dev libtiff-dev libwebp-dev libjxl-dev
-    libheif-dev libde265-dev libaom-dev libisal-dev libpotrace-dev
+    libheif-dev libde265-dev libaom-dev libisal-dev liblcms2-dev libpotrace-dev
     fonts-ipafont-gothic
     desktop-file-utils
 )
@@ -31,7 +32,8 @@ REQUIRED_PACKAGES=(
 # clang with libFuzzer; clang-format and clang-tidy for scripts/lint; ImageMagick, cjpeg and
 # djpeg, and GNU time for the companion's comparison scripts in bench/sketch-cli; rsvg-convert
 # and pdftoppm, which render the traced SVG and PDF back for their tests, and the potrace
-# command that bench/vector times the trace against.
+# command that bench/vector times the trace against; tificc (liblcms2-utils), the independent
+# colour transform the colour tests check against.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool python3 libturbojpeg0 xclip
@@ -42,6 +44,7 @@ TEST_PACKAGES=(
     clang-format-14 clang-tidy-14
     imagemagick libjpeg-turbo-progs time
     librsvg2-bin poppler-utils potrace
+    liblcms2-utils
 )
 
 ensure_packages() {

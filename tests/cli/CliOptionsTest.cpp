@@ -17,12 +17,14 @@ TEST(CommandLine, DefaultsAndOneFile) {
     EXPECT_EQ(parsed.Options->Inputs, std::vector<std::string> { "in.jpg" });
     EXPECT_EQ(parsed.Options->Output, "out.BMP");
     EXPECT_EQ(parsed.Options->Kind, OutputKind::Bmp);
+    EXPECT_TRUE(parsed.Options->ManageColour);
 }
 
 TEST(CommandLine, OptionsInBothSpellings) {
-    auto parsed
-        = ParseCommandLine({ "--pattern", "2", "--effect=111", "--reduce", "10", "in.gif", "out.JPEG" });
+    auto parsed = ParseCommandLine({ "--pattern", "2", "--effect=111", "--reduce", "10",
+        "--no-colour-management", "in.gif", "out.JPEG" });
     ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_FALSE(parsed.Options->ManageColour);
     EXPECT_EQ(parsed.Options->Settings.Pattern, 2);
     EXPECT_EQ(parsed.Options->Settings.Effect, 111);
     EXPECT_EQ(parsed.Options->Settings.Reduce, 10);

@@ -42,6 +42,7 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
         JobRequest request { input, { options.Output, options.Kind, options.Quality, options.Drawing },
             options.Settings, [&](int percent) { progress.Show(percent, 100, label); },
             static_cast<int>(cores), true, {} };
+        request.ManageColour = options.ManageColour;
         const JobResult result = RunSketchJob(request);
         progress.Finish();
         if (!result.Ok) {
@@ -95,6 +96,7 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
                 JobRequest request { options.Inputs[i],
                     { plan[i].Path, options.Kind, options.Quality, options.Drawing }, options.Settings, {},
                     threadsPerJob, true, {} };
+                request.ManageColour = options.ManageColour;
                 std::uint64_t admitted = 0;
                 // A second call (before a trace) replaces what the job holds. Nothing is held
                 // while it waits, so two jobs never wait for each other.

@@ -154,6 +154,8 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
         = pictures::PictureReader::Open(source, PaneBackground, limits, failure);
     if (!reader)
         return Failure(inputName, failure.Message, SketchRoute::WholePicture);
+    if (!request.ManageColour)
+        reader->KeepStoredColours();
     footprint
         = JobFootprint(JobPictureOf(reader->Header()), source.HeldBytes(), request.Settings, request.Output);
     if (request.Admit)

@@ -39,6 +39,7 @@ struct JobRequest {
     // footprint (a batch waits there until it fits beside the other jobs). Called again before
     // a trace with what the job holds from then on, which replaces the first.
     std::function<void(std::uint64_t)> Admit;
+    bool ManageColour = true; // false: the stored numbers, colour profiles unapplied
 };
 
 struct JobResult {

@@ -182,8 +182,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const QCommandLineOption optTolerance("opttolerance", {}, "X");
     const QCommandLineOption paper("paper", {}, "SIZE");
     const QCommandLineOption margin("margin", {}, "MM");
+    const QCommandLineOption noColourManagement("no-colour-management");
     const QList<QCommandLineOption> all { help, version, pattern, effect, reduce, quality, format, jobs,
-        outDir, dpi, ink, transparent, despeckle, thicken, turdSize, alphaMax, optTolerance, paper, margin };
+        outDir, dpi, ink, transparent, despeckle, thicken, turdSize, alphaMax, optTolerance, paper, margin,
+        noColourManagement };
     QCommandLineParser parser;
     parser.addOptions(all);
 
@@ -196,6 +198,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
+    options.ManageColour = !parser.isSet(noColourManagement);
     auto value = [&](const QCommandLineOption& option) { return ToBytes(parser.value(option)); };
     if (parser.isSet(pattern)) {
         auto number = ParseNumber(value(pattern), 1, 2);
@@ -370,6 +373,10 @@ std::string UsageText() {
            "                   111 minus the effect index (default 1)\n"
            "  --effect N       the effect index, 1 to 111 (default 10)\n"
            "  --reduce P       shrink the picture to P percent first, 10 to 100 (default 100)\n"
+           "  --no-colour-management\n"
+           "                   sketch the numbers the file stores, as if they were sRGB (by\n"
+           "                   default a picture with a colour profile is converted to sRGB\n"
+           "                   first, as the window shows it)\n"
            "Clean-up after the pattern, in this order (both off by default):\n"
            "  --despeckle AREA black specks of at most AREA pixels (8-connected) turn white\n"
            "  --thicken N      each black pixel grows by N pixels (a square of 2N + 1)\n"

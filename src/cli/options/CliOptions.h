@@ -5,7 +5,7 @@
 // options: the sketch (--pattern, --effect, --reduce), the clean-up after it (--despeckle,
 // --thicken), how the result is written (--format, --quality, --dpi, --ink, --transparent) and,
 // for SVG and PDF, the trace and the page (--turdsize, --alphamax, --opttolerance, --paper,
-// --margin).
+// --margin); and the colours read (--no-colour-management).
 #pragma once
 
 #include "pictures/DrawingStyle.h"
@@ -65,6 +65,9 @@ struct CliOptions {
     DrawingSettings Drawing;
     std::string OutDir;
     int Jobs = 0; // 0: one per processor core, as many at once as memory allows
+    // false (--no-colour-management): pictures keep their stored numbers, their colour profiles
+    // unapplied.
+    bool ManageColour = true;
 };
 
 struct ParseResult {

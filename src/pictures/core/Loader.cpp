@@ -1,6 +1,8 @@
 // The loader: the kind recognised from the source's first bytes, its decoder opened, the header
 // read and checked against the limits before anything is allocated; then the whole picture as
-// the loop over the decoder's rows, straight into the surface, and last the turn upright.
+// the loop over the decoder's rows, straight into the surface, each batch of rows converted to
+// sRGB while it is in the cache, and last the turn upright.
+#include "ColourConversion.h"
 #include "Decoder.h"
 #include "ExifOrientation.h"
 #include "Messages.h"
@@ -116,8 +118,19 @@ PictureReader::PictureReader(Source& source, std::unique_ptr<Decoder> decoder, c
 
 PictureReader::~PictureReader() = default;
 
+const ColourConversion& PictureReader::Colours() {
+    if (!colours_)
+        colours_ = std::make_unique<ColourConversion>(header_.Colour, managed_);
+    return *colours_;
+}
+
 int PictureReader::ReadRows(std::uint32_t* const* rows, int count) {
-    return decoder_->ReadRows(rows, count);
+    const ColourConversion& colours = Colours();
+    const int got = decoder_->ReadRows(rows, count);
+    if (colours.Changes())
+        for (int i = 0; i < got; ++i)
+            colours.Apply(rows[i], static_cast<std::size_t>(header_.Width));
+    return got;
 }
 
 int PictureReader::RowsRead() const {
@@ -143,6 +156,7 @@ PictureResult PictureReader::DecodeWhole() {
                             : Fail(source_.Error(), source_.Message());
     };
     try {
+        const ColourConversion& colours = Colours();
         PictureResult result;
         platform::Surface& surface = result.Image;
         // Every row is decoded into, or the surface is emptied: nothing is filled first.
@@ -169,6 +183,8 @@ PictureResult PictureReader::DecodeWhole() {
                     decoded = got > 0;
                     done += std::max(got, 0);
                 }
+                if (colours.Changes())
+                    colours.Apply(rows[0], width * static_cast<std::size_t>(done));
                 if (decoded && !prefault)
                     prefault.emplace(surface.Bits(),
                         width * static_cast<std::size_t>(header_.Height) * sizeof(std::uint32_t));

@@ -2,8 +2,9 @@
 // write it included, its tiles decoded on as many threads as there are cores by the decoders
 // of HeifDecoderPlugins.h (a single HEVC picture with as many worker threads). libheif applies
 // the file's rotation, mirror and crop itself, so the header gives the size as shown and
-// orientation 1. Colour profiles are not applied beyond the YCbCr to RGB conversion libheif
-// makes. HEIF files never stream.
+// orientation 1. libheif converts YCbCr to RGB by the nclx matrix; the colour description (an
+// ICC profile, else the nclx primaries and transfer) goes with the header for the loader to
+// apply. HEIF files never stream.
 //
 // libheif decodes into planes of R, G, B (and alpha) of its own, the form it composes a grid
 // in: asking for exactly that form spares it a conversion to interleaved pixels, and one pass
@@ -24,6 +25,8 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pictures {
 
@@ -115,6 +118,30 @@ std::uint64_t LibheifBytes(PictureKind kind, int width, int height, int bits, bo
     return planes + std::max(single, tiles);
 }
 
+// The primary image's colour description: its ICC profile (colr 'prof' or 'rICC'), else its
+// nclx primaries and transfer.
+ColourDescription HeifColour(const heif_image_handle* primary) {
+    ColourDescription colour;
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(primary);
+    if (size > 0) {
+        std::vector<unsigned char> profile(size);
+        if (heif_image_handle_get_raw_color_profile(primary, profile.data()).code == heif_error_Ok) {
+            // A grey picture's grey profile: libheif gives grey as R = G = B.
+            colour.Samples
+                = IccColourSpace(profile) == IccGreySpace ? StoredSamples::Grey : StoredSamples::Rgb;
+            colour.Icc = std::make_shared<const std::vector<unsigned char>>(std::move(profile));
+            return colour;
+        }
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code == heif_error_Ok && nclx != nullptr) {
+        colour.Coded = CodedColours { static_cast<int>(nclx->color_primaries),
+            static_cast<int>(nclx->transfer_characteristics) };
+        heif_nclx_color_profile_free(nclx);
+    }
+    return colour;
+}
+
 bool ReadHeif(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
     // No limit here on the sides: a side over the loader's limit is reported as such.
     Opened heif;
@@ -125,6 +152,7 @@ bool ReadHeif(const unsigned char* data, std::size_t size, PictureHeader& header
     header.Height = heif_image_handle_get_height(primary);
     header.Orientation = 1;
     header.Streams = false;
+    header.Colour = HeifColour(primary);
     header.DecoderBytes = LibheifBytes(header.Kind, header.Width, header.Height, LumaBits(primary),
         heif_image_handle_has_alpha_channel(primary) != 0, DecodingThreads());
     return true;

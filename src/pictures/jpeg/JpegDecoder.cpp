@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // After jpeglib.h (through JpegErrors.h), which it needs.
@@ -159,9 +161,30 @@ bool JpegDecoder::ReadHeader() {
     s.Info.src = &s.Input->Base;
     if (s.KeepExif)
         jpeg_save_markers(&s.Info, JPEG_APP0 + 1, 0xFFFF);
+    // The ICC profile's chunks; a file without APP2 segments costs nothing.
+    jpeg_save_markers(&s.Info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&s.Info, TRUE);
     s.HeaderRead = true;
+    ReadColour();
     return true;
+}
+
+void JpegDecoder::ReadColour() {
+    State& s = *state_;
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&s.Info, &data, &length) && data != nullptr) {
+        colour_.Icc = std::make_shared<const std::vector<unsigned char>>(data, data + length);
+        std::free(data);
+    }
+    if (s.Info.jpeg_color_space == JCS_GRAYSCALE)
+        colour_.Samples = StoredSamples::Grey;
+    else if (IsCmyk() && colour_.Icc != nullptr && IccColourSpace(*colour_.Icc) == IccCmykSpace)
+        colour_.Samples = StoredSamples::AdobeCmyk;
+}
+
+const ColourDescription& JpegDecoder::Colour() const {
+    return colour_;
 }
 
 int JpegDecoder::ExifOrientation() const {
@@ -263,7 +286,10 @@ int JpegDecoder::ReadRows(std::uint32_t* const* rows, int count) {
         const int got = static_cast<int>(jpeg_read_scanlines(&s.Info, out, static_cast<JDIMENSION>(batch)));
         for (int i = 0; i < got; ++i) {
             auto* in = reinterpret_cast<const std::uint32_t*>(out[i]);
-            if (cmyk)
+            if (cmyk && colour_.Samples == StoredSamples::AdobeCmyk) {
+                if (far_)
+                    std::memcpy(rows[done + i], in, width * sizeof(std::uint32_t));
+            } else if (cmyk)
                 StoreCmykRow(in, rows[done + i], width);
             else if (far_)
                 StoreRow(in, rows[done + i], width);

@@ -1,10 +1,12 @@
 // Decoding a JPEG file read in order from its source with libjpeg, a band of rows at a time
 // (0x00BBGGRR), with libjpeg's default decoding (accurate integer IDCT, smooth upsampling) and
 // CMYK converted as CmykConversion.h says: the pixels Qt's JPEG reader gives, without its
-// intermediate image and conversions. Internal to the JPEG reader.
+// intermediate image and conversions. A CMYK picture with a CMYK profile gives its samples
+// instead, for the loader to convert through the profile. Internal to the JPEG reader.
 #pragma once
 
 #include "PlatformNames.h"
+#include "pictures/ColourDescription.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +41,10 @@ public:
     // After ReadHeader(): the picture's size in pixels.
     int Width() const;
     int Height() const;
+    // After ReadHeader(): the ICC profile of the APP2 segments, and what the rows hold: grey,
+    // CMYK samples (Adobe's convention, as libjpeg gives them) when the profile is a CMYK one,
+    // else colours.
+    const ColourDescription& Colour() const;
     // After ReadHeader(): whether Decode() handles the picture's colour space (colour, grey
     // and CMYK); others are left to another reader.
     bool Handles() const;
@@ -73,6 +79,8 @@ public:
 
 private:
     bool IsCmyk() const;
+    // Reads the profile and what the rows will hold, after the header.
+    void ReadColour();
     // Sets libjpeg's output colour space for the picture's, before decoding starts.
     void ChooseOutput();
     // On a stream, after the last row: the completeness walk's verdict on the whole file.
@@ -81,6 +89,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     bool far_ = false;
+    ColourDescription colour_;
 };
 
 } // namespace pictures

@@ -62,7 +62,9 @@ public:
         header.Height = jpeg_.Height();
         header.Orientation = decided ? headOrientation : jpeg_.ExifOrientation();
         header.DecoderBytes = jpeg_.WholePictureBytes();
-        if (!jpeg_.Handles()) // Qt's image beside the surface
+        if (jpeg_.Handles())
+            header.Colour = jpeg_.Colour();
+        else // Qt's image beside the surface
             header.DecoderBytes
                 += 4 * static_cast<std::uint64_t>(header.Width) * static_cast<std::uint64_t>(header.Height);
         header.Streams = jpeg_.Handles();

@@ -1,8 +1,9 @@
 // JPEG XL files: decoded by libjxl, on as many threads as the picture gives work for, straight
 // into the surface as 8-bit R, G, B, A (libjxl rounds wider samples to the nearest value, as
 // EightBitsOf does), then made plain colours in place; an animation gives its first frame. The
-// pixels keep the file's own colour encoding; a lossy (XYB) picture comes out in the encoding
-// the file names, or in sRGB when it names its colours by an ICC profile. Turned upright by
+// pixels come in the file's own colour encoding, whose profile goes with the header for the
+// loader to convert; a lossy (XYB) picture comes out in the encoding the file names, or in sRGB
+// (with no profile to apply) when it names its colours by an ICC profile. Turned upright by
 // the loader, by the codestream's orientation, after decoding: libjxl turning it itself holds
 // several more copies of the picture meanwhile.
 //
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pictures {
 
@@ -65,8 +68,37 @@ std::uint64_t JxlDecoderBytes(const JxlBasicInfo& info) {
         + (info.have_animation ? 16 * pixels : 0);
 }
 
+// The profile of the samples libjxl gives (see DecodeInto): the file's own, unless a lossy
+// picture names its colours by an ICC profile, which comes out as sRGB.
+ColourDescription JxlColour(const JxlDecoder* decoder, const JxlBasicInfo& info) {
+    ColourDescription colour;
+    colour.Samples = info.num_color_channels == 1 ? StoredSamples::Grey : StoredSamples::Rgb;
+    JxlColorEncoding encoding;
+    const bool encoded
+        = JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &encoding)
+        == JXL_DEC_SUCCESS;
+    if (!info.uses_original_profile && !encoded)
+        return colour;
+    // High dynamic range is not mapped down here: those samples stay as they are.
+    if (encoded
+        && (encoding.transfer_function == JXL_TRANSFER_FUNCTION_PQ
+            || encoding.transfer_function == JXL_TRANSFER_FUNCTION_HLG))
+        return colour;
+    std::size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &size)
+            != JXL_DEC_SUCCESS
+        || size == 0)
+        return colour;
+    std::vector<unsigned char> profile(size);
+    if (JxlDecoderGetColorAsICCProfile(
+            decoder, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, profile.data(), profile.size())
+        == JXL_DEC_SUCCESS)
+        colour.Icc = std::make_shared<const std::vector<unsigned char>>(std::move(profile));
+    return colour;
+}
+
 bool ReadJxl(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
-    const Decoder decoder = NewDecoder(JXL_DEC_BASIC_INFO);
+    const Decoder decoder = NewDecoder(JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING);
     JxlBasicInfo info;
     const JxlDecoderStatus status = JxlDecoderSetInput(decoder.get(), data, size) == JXL_DEC_SUCCESS
         ? JxlDecoderProcessInput(decoder.get())
@@ -82,6 +114,9 @@ bool ReadJxl(const unsigned char* data, std::size_t size, PictureHeader& header,
     header.Orientation = std::clamp(static_cast<int>(info.orientation), 1, 8);
     header.DecoderBytes = JxlDecoderBytes(info);
     header.Streams = false;
+    // The colour encoding follows the basic information in the file's header.
+    if (JxlDecoderProcessInput(decoder.get()) == JXL_DEC_COLOR_ENCODING)
+        header.Colour = JxlColour(decoder.get(), info);
     return true;
 }
 

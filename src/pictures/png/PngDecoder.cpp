@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct PngDecoder::State {
     std::size_t BufferAt = 0;
     std::size_t BufferEnd = 0;
 
+    std::size_t HeaderAllocationLimit = 0; // while the header is read; 0: none
     bool EndedEarly = false;
     bool ReadFailed = false;
     bool OutOfMemory = false;
@@ -51,6 +53,8 @@ namespace {
 using State = PngDecoder::State;
 
 constexpr std::size_t StreamBufferBytes = std::size_t { 1 } << 16;
+// The largest colour profile read; real ones, CMYK tables included, take a few MB at most.
+constexpr std::size_t MaxProfileBytes = std::size_t { 64 } << 20;
 // libpng's pieces of image data: large enough that its calls per piece cost nothing.
 constexpr std::size_t InputPieceBytes = std::size_t { 1 } << 16;
 
@@ -64,6 +68,9 @@ constexpr std::size_t InputPieceBytes = std::size_t { 1 } << 16;
 void OnWarning(png_structp, png_const_charp) { }
 
 png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    const std::size_t limit = static_cast<State*>(png_get_mem_ptr(png))->HeaderAllocationLimit;
+    if (limit != 0 && size > limit)
+        return nullptr; // a chunk of the header that libpng then drops
     void* memory = std::malloc(size);
     if (memory == nullptr)
         static_cast<State*>(png_get_mem_ptr(png))->OutOfMemory = true;
@@ -173,18 +180,27 @@ bool PngDecoder::ReadHeader() {
     png_set_read_fn(s.Png, &s, ReadData);
     // Any size reaches the caller's limits, which name the size in their refusal.
     png_set_user_limits(s.Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    // Only IHDR, PLTE, tRNS, IDAT and IEND are used; every other chunk, known or not, is
-    // skipped without being held, so no length of one makes libpng allocate anything, and
-    // none is refused for its length alone.
+    // Only IHDR, PLTE, tRNS, IDAT and IEND are used, and the colour description; every other
+    // chunk, known or not, is skipped without being held, so no length of one makes libpng
+    // allocate anything, and none is refused for its length alone.
     png_set_keep_unknown_chunks(s.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_chunk_cache_max(s.Png, 1);
+    // The colour description: iCCP, which libpng inflates and checks itself, and cICP, which
+    // this libpng does not know, kept once (the cache's count stops after one chunk kept).
+    png_set_keep_unknown_chunks(
+        s.Png, PNG_HANDLE_CHUNK_AS_DEFAULT, reinterpret_cast<png_const_bytep>("iCCP"), 1);
+    png_set_keep_unknown_chunks(s.Png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>("cICP"), 1);
+    png_set_chunk_cache_max(s.Png, 3);
     png_set_chunk_malloc_max(s.Png, 0);
     png_set_benign_errors(s.Png, 1);
     // Files whose zlib header claims too small a window still decode, as other viewers show
     // them; the window is zlib's largest, 32 KiB, either way.
     png_set_option(s.Png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
     png_set_compression_buffer_size(s.Png, InputPieceBytes);
+    // A profile claiming more than that is dropped, not allocated: libpng takes the size from
+    // the profile's own header before it inflates it.
+    s.HeaderAllocationLimit = MaxProfileBytes;
     png_read_info(s.Png, s.Info);
+    s.HeaderAllocationLimit = 0;
     // Taken now: once the rows' conversions are set up, libpng tells of its output instead.
     s.StoredPixelBits = png_get_channels(s.Png, s.Info) * png_get_bit_depth(s.Png, s.Info);
     s.HeaderRead = true;
@@ -208,6 +224,33 @@ std::uint64_t PngDecoder::BufferBytes() const {
     // and state, and the stream's buffer.
     return 2 * (8 * static_cast<std::uint64_t>(Width()) + 64) + InputPieceBytes + (64 << 10)
         + StreamBufferBytes;
+}
+
+ColourDescription PngDecoder::Colour() const {
+    const State& s = *state_;
+    ColourDescription colour;
+    if (!s.HeaderRead)
+        return colour;
+    if ((png_get_color_type(s.Png, s.Info) & PNG_COLOR_MASK_COLOR) == 0)
+        colour.Samples = StoredSamples::Grey;
+    png_unknown_chunkp chunks = nullptr;
+    const int count = png_get_unknown_chunks(s.Png, s.Info, &chunks);
+    for (int i = 0; i < count; ++i) {
+        const png_unknown_chunk& chunk = chunks[i];
+        // Primaries, transfer, matrix (0: R, G, B as they are) and the full-range flag.
+        if (std::memcmp(chunk.name, "cICP", 4) == 0 && chunk.size == 4 && chunk.data[2] == 0
+            && chunk.data[3] == 1) {
+            colour.Coded = CodedColours { chunk.data[0], chunk.data[1] };
+            return colour;
+        }
+    }
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(s.Png, s.Info, &name, &compression, &profile, &length) != 0 && profile != nullptr)
+        colour.Icc = std::make_shared<const std::vector<unsigned char>>(profile, profile + length);
+    return colour;
 }
 
 bool PngDecoder::TooShortFor(std::uint64_t fileBytes) const {

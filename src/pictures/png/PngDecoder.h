@@ -1,6 +1,7 @@
 // Decoding a PNG with libpng, read in order from a source, into rows of 0x00BBGGRR: every bit
 // depth and colour type, interlaced or not, 16-bit samples to 8 bits to the nearest,
-// transparency (an alpha channel or tRNS) blended over a background. Colour profiles, gamma and
+// transparency (an alpha channel or tRNS) blended over a background. The colour description
+// (cICP, else iCCP) is read with the header, for the loader to apply; gamma, chromaticities and
 // the file's own background colour are not applied. The PNG reader's decoder for every file the
 // inflating pipeline does not take, and for the rest of those it hands over.
 //
@@ -13,6 +14,7 @@
 
 #include "Color.h"
 #include "PlatformNames.h"
+#include "pictures/ColourDescription.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +45,10 @@ public:
     int Height() const;
     bool Interlaced() const;
     std::uint64_t BufferBytes() const;
+    // After ReadHeader(): the colours the samples stand for, by the cICP chunk (full-range R, G,
+    // B) or else the iCCP chunk's profile, which libpng drops when it does not fit the colour
+    // type; grey pictures say so.
+    ColourDescription Colour() const;
     // After ReadHeader(): whether a file of fileBytes is too short to hold the rows even at
     // deflate's best, so that its data must end early.
     bool TooShortFor(std::uint64_t fileBytes) const;

@@ -55,6 +55,7 @@ public:
         height_ = libpng_.Height();
         header.Width = width_;
         header.Height = height_;
+        header.Colour = libpng_.Colour();
         bool decided = false;
         header.Orientation = PngExifOrientation(source_, &decided);
         // libpng reached the first IDAT chunk, and so did the orientation's walk.

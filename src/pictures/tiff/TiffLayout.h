@@ -29,6 +29,9 @@ struct TiffLayout {
     TiffOrganisation Organisation = TiffOrganisation::Scanlines;
     int TileWidth = 0; // for Tiles
     int TileHeight = 0;
+    // CMYK rows keep their ink amounts (C, M, Y, K bytes), for the loader to convert through the
+    // file's CMYK profile; set by the reader, not by ReadTiffLayout.
+    bool KeepsInks = false;
 };
 
 // Reads the layout from tiff's current directory, and asks libtiff's JPEG codec to turn YCbCr

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pictures {
 
@@ -31,6 +32,7 @@ public:
             message_ = file_->FailureMessage("its strips or tiles have no size");
             return false;
         }
+        header.Colour = ReadColour();
         header.Width = layout_.Width;
         header.Height = layout_.Height;
         header.Orientation = layout_.Orientation;
@@ -60,6 +62,23 @@ public:
     const std::string& Message() const override { return decoder_ ? decoder_->Message() : message_; }
 
 private:
+    // The ICC profile tag, which libtiff read with the directory. A CMYK picture without alpha
+    // keeps its inks for a CMYK profile.
+    ColourDescription ReadColour() {
+        ColourDescription colour;
+        std::uint32_t length = 0;
+        const unsigned char* profile = nullptr;
+        if (TIFFGetField(file_->Handle(), TIFFTAG_ICCPROFILE, &length, &profile) != 0 && profile != nullptr)
+            colour.Icc = std::make_shared<const std::vector<unsigned char>>(profile, profile + length);
+        if (layout_.Colours == TiffColours::Grey)
+            colour.Samples = StoredSamples::Grey;
+        layout_.KeepsInks = layout_.Colours == TiffColours::Cmyk && layout_.Alpha == TiffAlpha::None
+            && colour.Icc != nullptr && IccColourSpace(*colour.Icc) == IccCmykSpace;
+        if (layout_.KeepsInks)
+            colour.Samples = StoredSamples::InkCmyk;
+        return colour;
+    }
+
     // The decoder, its bands' memory and threads, once the loader has judged the header; then
     // the first band.
     bool Start() {

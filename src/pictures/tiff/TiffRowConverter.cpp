@@ -122,6 +122,12 @@ void TiffRowConverter::Convert(const unsigned char* const* rows, int count, std:
         const std::uint16_t* s1 = raw_[1].data();
         const std::uint16_t* s2 = raw_[2].data();
         const std::uint16_t* s3 = raw_[3].data();
+        if (layout_.KeepsInks) {
+            for (int x = 0; x < count; ++x)
+                out[x] = std::uint32_t { eight_[s0[x]] } | (std::uint32_t { eight_[s1[x]] } << 8)
+                    | (std::uint32_t { eight_[s2[x]] } << 16) | (std::uint32_t { eight_[s3[x]] } << 24);
+            break;
+        }
         for (int x = 0; x < count; ++x)
             out[x] = RgbOfInks(eight_[s0[x]], eight_[s1[x]], eight_[s2[x]], eight_[s3[x]]);
         break;

@@ -7,7 +7,8 @@
 // Unassociated alpha is blended over the background as BlendOver does; associated
 // (premultiplied) alpha gives c + bg * (255 - a) / 255 to the nearest, at most 255, for each
 // 8-bit colour sample c, that is the premultiplied colour laid over the background. CMYK
-// pictures take unassociated alpha, whatever ExtraSamples says.
+// pictures take unassociated alpha, whatever ExtraSamples says; those that keep their inks (no
+// alpha then) give C, M, Y and K bytes, C in the low byte.
 #pragma once
 
 #include "Color.h"

@@ -2,11 +2,12 @@
 // read in order (WebpStill.h), into the surface when the whole picture is wanted; an animation
 // gives its first frame on the canvas, from the file held whole (WebpAnimation.h), and never
 // streams. Turned upright by the EXIF chunk's orientation, read from wherever the chunk lies,
-// after decoding.
+// after decoding; the ICCP chunk's profile goes with the header.
 #include "Kinds.h"
 #include "Messages.h"
 #include "WebpAnimation.h"
 #include "WebpChunks.h"
+#include "WebpIccProfile.h"
 #include "WebpStatus.h"
 #include "WebpStill.h"
 #include "pictures/Source.h"
@@ -74,6 +75,7 @@ public:
             return false;
         }
         animated_ = features.has_animation != 0;
+        header.Colour.Icc = WebpIccProfile(*layout, source_.Size(), readAt);
         header.Width = features.width;
         header.Height = features.height;
         header.Orientation = *orientation;

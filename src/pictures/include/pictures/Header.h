@@ -1,8 +1,9 @@
 // What a picture file's header tells before any pixel is decoded: the size, the orientation,
-// the decoder's own memory, and whether its rows can be read in order without the whole
-// picture in memory.
+// the colour description, the decoder's own memory, and whether its rows can be read in order
+// without the whole picture in memory.
 #pragma once
 
+#include "pictures/ColourDescription.h"
 #include "pictures/Kind.h"
 
 #include <cstddef>
@@ -21,6 +22,9 @@ struct PictureHeader {
     // The turn the loader makes after decoding, EXIF-numbered: 1 none, 2 to 8 as
     // ApplyExifOrientation. Decoders whose library turns the picture itself report 1.
     int Orientation = 1;
+    // What the decoder's rows hold and the colours they stand for, which the loader converts
+    // them to sRGB by.
+    ColourDescription Colour;
     // Bytes the decoder holds beyond the surface while it decodes the whole picture.
     std::uint64_t DecoderBytes = 0;
     // Whether the rows come in order, a band at a time, without the decoder holding the whole

@@ -4,7 +4,9 @@
 // picture), or the whole picture, turned upright. The whole picture is the loop over the same
 // rows, so both give the same pixels, and a damaged file the same verdict.
 //
-// Rows are 0x00BBGGRR, transparency blended over the background given to Open().
+// Rows are 0x00BBGGRR, transparency blended over the background given to Open(), in sRGB: the
+// colours of a picture whose file describes them otherwise (an ICC profile, coded primaries and
+// transfer) are converted, unless the caller keeps the stored numbers.
 #pragma once
 
 #include "Color.h"
@@ -18,6 +20,7 @@
 
 namespace pictures {
 
+class ColourConversion;
 class Decoder;
 class Source;
 
@@ -42,6 +45,10 @@ public:
     int Width() const { return header_.Width; }
     int Height() const { return header_.Height; }
 
+    // Before the first row: the rows keep the numbers the file stores, shown as if they were
+    // sRGB, in place of their conversion from the file's colour description.
+    void KeepStoredColours() { managed_ = false; }
+
     // Decodes the next rows, up to count, into rows[0], rows[1], ...: Width() pixels each.
     // Returns how many, 0 once all are read, or -1 when the data is damaged or ends early
     // (Message() says how; no more rows then). Memory that cannot be had leaves by
@@ -62,11 +69,15 @@ public:
 private:
     PictureReader(Source& source, std::unique_ptr<Decoder> decoder, const PictureHeader& header,
         const PictureLimits& limits);
+    // The conversion of the rows, made before the first of them.
+    const ColourConversion& Colours();
 
     Source& source_;
     std::unique_ptr<Decoder> decoder_;
     PictureHeader header_;
     PictureLimits limits_;
+    bool managed_ = true;
+    std::unique_ptr<ColourConversion> colours_;
 };
 
 } // namespace pictures
