@@ -25,17 +25,18 @@ REQUIRED_PACKAGES=(
 
 # The tests, benchmarks and fuzzing on top of that (scripts/test, scripts/fuzz): GoogleTest and
 # Google Benchmark; Xvfb, xdotool and python3 for the end-to-end tests, TurboJPEG for their
-# JPEG checks, D-Bus, the AT-SPI bus and its Python bindings for the screen-reader check,
-# appstreamcli, desktop-file-validate and groff for the metainfo, desktop entry and man pages;
-# gio and the shared MIME database for what file managers offer after an install; GNU parallel
-# for the companion's test of spreading a batch; clang with libFuzzer; clang-format and
-# clang-tidy for scripts/lint; ImageMagick, cjpeg and djpeg, and GNU time for the companion's
-# comparison scripts in bench/sketch-cli; rsvg-convert and pdftoppm, which render the traced SVG
-# and PDF back for their tests, and the potrace command that bench/vector times the trace against;
-# tificc (liblcms2-utils), the independent colour transform the colour tests check against.
+# JPEG checks and xclip for their look at the clipboard; D-Bus, the AT-SPI bus and its Python
+# bindings for the screen-reader check; appstreamcli, desktop-file-validate and groff for the
+# metainfo, desktop entry and man pages; gio and the shared MIME database for what file
+# managers offer after an install; GNU parallel for the companion's test of spreading a batch;
+# clang with libFuzzer; clang-format and clang-tidy for scripts/lint; ImageMagick, cjpeg and
+# djpeg, and GNU time for the companion's comparison scripts in bench/sketch-cli; rsvg-convert
+# and pdftoppm, which render the traced SVG and PDF back for their tests, and the potrace
+# command that bench/vector times the trace against; tificc (liblcms2-utils), the independent
+# colour transform the colour tests check against.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool python3 libturbojpeg0
+    xvfb xdotool python3 libturbojpeg0 xclip
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     appstream groff-base libglib2.0-bin shared-mime-info
     parallel

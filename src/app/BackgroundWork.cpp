@@ -104,7 +104,7 @@ bool BackgroundWork::DeferWhileBusy(std::function<void()> action) {
     return true;
 }
 
-void BackgroundWork::RunAndWait(const std::function<void()>& body) {
+void BackgroundWork::RunAndWait(const std::function<void()>& body, bool userInput) {
     ++depth_;
     struct EndOnExit {
         BackgroundWork& Work;
@@ -147,8 +147,11 @@ void BackgroundWork::RunAndWait(const std::function<void()>& body) {
         while (!worker->WaitFor(QuietWait)) { }
         return;
     }
+    const QEventLoop::ProcessEventsFlags flags = userInput
+        ? QEventLoop::WaitForMoreEvents
+        : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents;
     while (!worker->Finished())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(flags);
     // The input held back meanwhile waits for the event loop's next pass: make sure one comes.
     dispatcher->wakeUp();
 }

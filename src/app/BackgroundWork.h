@@ -51,12 +51,22 @@ public:
         std::packaged_task<std::invoke_result_t<F&>()> task(std::move(work));
         auto result = task.get_future();
         // The task keeps what the work throws for get(): the body itself never throws.
-        RunAndWait([&task] { task(); });
+        RunAndWait([&task] { task(); }, false);
+        return result.get();
+    }
+
+    // As Run(), for work that shows a modal dialog of its own meanwhile (its progress and a
+    // Cancel): the user's input is handled while it waits too, and the dialog's modality keeps
+    // it to that dialog.
+    template <class F> std::invoke_result_t<F&> RunUnderModalDialog(F work) {
+        std::packaged_task<std::invoke_result_t<F&>()> task(std::move(work));
+        auto result = task.get_future();
+        RunAndWait([&task] { task(); }, true);
         return result.get();
     }
 
 private:
-    void RunAndWait(const std::function<void()>& body);
+    void RunAndWait(const std::function<void()>& body, bool userInput);
     // Hands the deferred actions to the event queue once the outermost work has ended.
     void Ended();
 

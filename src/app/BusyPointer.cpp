@@ -5,8 +5,8 @@
 
 namespace app {
 
-BusyPointer::BusyPointer() {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+BusyPointer::BusyPointer(bool interactive) {
+    QGuiApplication::setOverrideCursor(QCursor(interactive ? Qt::BusyCursor : Qt::WaitCursor));
     shown_ = true;
 }
 

@@ -9,7 +9,9 @@ namespace app {
 
 class BusyPointer {
 public:
-    BusyPointer();
+    // interactive: the pointer that says the program works but takes a click (an arrow with
+    // the busy sign), for work with a Cancel of its own.
+    explicit BusyPointer(bool interactive = false);
     ~BusyPointer() { End(); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;

@@ -91,6 +91,25 @@ void Quillmarrow_m::BuildMenu() {
     F_Save_BMP->setObjectName("F_Save_BMP");
     F_Save_JPG = F_File->addAction("名前を付けて保存(JPG)...");
     F_Save_JPG->setObjectName("F_Save_JPG");
+    // After the open and the BMP and JPEG saves, as they always were: the other saves and print.
+    D2 = F_File->addSeparator();
+    D2->setObjectName("D2");
+    F_Save_PNG = F_File->addAction("名前を付けて保存(PNG)...");
+    F_Save_PNG->setObjectName("F_Save_PNG");
+    F_Save_SVG = F_File->addAction("名前を付けて保存(SVG)...");
+    F_Save_SVG->setObjectName("F_Save_SVG");
+    F_Save_PDF = F_File->addAction("名前を付けて保存(PDF)...");
+    F_Save_PDF->setObjectName("F_Save_PDF");
+    F_Print = F_File->addAction("印刷...");
+    F_Print->setObjectName("F_Print");
+
+    E_Edit = menuBar()->addMenu("編集");
+    E_Edit->setObjectName("E_Edit");
+    E_Edit->setFont(platform::ToQFont(platform::JapaneseUiFont()));
+    E_Copy = E_Edit->addAction("コピー");
+    E_Copy->setObjectName("E_Copy");
+    E_Paste = E_Edit->addAction("貼り付け");
+    E_Paste->setObjectName("E_Paste");
 }
 
 template <class C> Hosted<C> Quillmarrow_m::MakeHosted(QWidget* parent, const std::string& name) {
@@ -190,6 +209,12 @@ void Quillmarrow_m::WireEvents() {
     connect(F_Open, &QAction::triggered, this, [this] { F_Open_Click(); });
     connect(F_Save_BMP, &QAction::triggered, this, [this] { F_Save_BMP_Click(); });
     connect(F_Save_JPG, &QAction::triggered, this, [this] { F_Save_JPG_Click(); });
+    connect(F_Save_PNG, &QAction::triggered, this, [this] { F_Save_PNG_Click(); });
+    connect(F_Save_SVG, &QAction::triggered, this, [this] { F_Save_SVG_Click(); });
+    connect(F_Save_PDF, &QAction::triggered, this, [this] { F_Save_PDF_Click(); });
+    connect(F_Print, &QAction::triggered, this, [this] { F_Print_Click(); });
+    connect(E_Copy, &QAction::triggered, this, [this] { E_Copy_Click(); });
+    connect(E_Paste, &QAction::triggered, this, [this] { E_Paste_Click(); });
 
     VS_Stretch->Change = [this] { VS_Stretch_Change(); };
     VS_Stretch->Scroll = [this] { VS_Stretch_Change(); };

@@ -31,6 +31,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 
@@ -44,6 +45,7 @@ class GroupFrame;
 class RectangleShape;
 class SunkenPictureBox;
 class PaneSketchServices;
+class WorkProgress;
 
 // A custom control on the window: its host widget and the control the host owns.
 template <class C> struct Hosted {
@@ -95,6 +97,18 @@ public:
     bool OpenPictureFile(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
+    // The saves beyond BMP and JPEG: a 1-bit PNG of the result, and the result traced
+    // into SVG or PDF (at 300 dpi, on white). The dialogs add their extension to a name
+    // without one.
+    void F_Save_PNG_Click();
+    void F_Save_SVG_Click();
+    void F_Save_PDF_Click();
+    // The print dialog, then the result at 300 dpi, or fitted to the page when larger, centred.
+    void F_Print_Click();
+    // Edit menu: the result pane's picture onto the clipboard; a picture from it opened as a
+    // file would be (its name shows as クリップボード, and ImgPath stays as it was).
+    void E_Copy_Click();
+    void E_Paste_Click();
     // Display reduction.
     void VS_Stretch_Change();
     void cmd_Stretch_Click();
@@ -130,6 +144,11 @@ public:
     // act "during the run" through it.
     std::function<void()> YieldHook;
     bool Unloaded() const { return unloaded_; }
+    // The progress of a trace or a print under way, with its Cancel; null when none is.
+    WorkProgress* Progress() const { return progress_; }
+    // Called as a trace or a print begins, before its work starts, with its progress; tests
+    // press its Cancel through it.
+    std::function<void(WorkProgress&)> ProgressBegun;
 
     // Where the pointer is, in screen pixels; tests replace it to drive a drag.
     std::function<platform::Point()> CursorPos;
@@ -143,6 +162,14 @@ public:
     QAction* D1 = nullptr;
     QAction* F_Save_BMP = nullptr;
     QAction* F_Save_JPG = nullptr;
+    QAction* D2 = nullptr;
+    QAction* F_Save_PNG = nullptr;
+    QAction* F_Save_SVG = nullptr;
+    QAction* F_Save_PDF = nullptr;
+    QAction* F_Print = nullptr;
+    QMenu* E_Edit = nullptr;
+    QAction* E_Copy = nullptr;
+    QAction* E_Paste = nullptr;
     std::array<GroupFrame*, 3> Frame {};
     Hosted<controls::ucScrollbar> VS_Stretch;
     QLabel* lbl_Stretch = nullptr;
@@ -194,9 +221,21 @@ private:
     // Shows an error for path with the reason.
     void ReportFailure(const std::string& title, const std::string& path, const std::string& reason);
     UserDialogs& Dialogs();
-    static platform::FileDialogRequest SaveRequest(bool jpeg);
+    enum class SaveKind { Bmp, Jpeg, Png, Svg, Pdf };
+    static platform::FileDialogRequest SaveRequest(SaveKind kind);
     // The save dialog; the chosen path (PutPath already taken from it), or empty.
-    std::optional<std::string> AskSavePath(bool jpeg);
+    std::optional<std::string> AskSavePath(SaveKind kind);
+    // The PNG save, and the traced ones under a progress dialog with its Cancel.
+    platform::FileResult WriteResultPng(const std::string& path);
+    platform::FileResult WriteResultTraced(const std::string& path, SaveKind kind);
+    void SaveTraced(SaveKind kind);
+    // Prints the result on printer (set up by the dialog) under a progress dialog; on failure
+    // or a cancel, why.
+    platform::FileResult PrintResult(QPrinter& printer);
+    // Everything an open does once the picture is known: load() on a worker thread, then the
+    // panes, named as label; path: the file's, for ImgPath (none for the clipboard's bytes).
+    bool OpenPicture(const std::function<pictures::PictureResult()>& load, const std::string& label,
+        const std::optional<std::string>& path, const std::string& title);
     using BitmapWriter = std::function<platform::FileResult(const std::string&, const platform::Surface&)>;
     // The BMP writer the saves use: options_.WriteBmp, or pictures::WriteBmp24.
     BitmapWriter ResultBitmapWriter() const;
@@ -235,6 +274,9 @@ private:
     // What the result pane holds, as screen readers are told.
     enum class ResultHeld { Nothing, Drawing, Sketch };
     ResultHeld resultHeld_ = ResultHeld::Nothing;
+    // Whether the source pane's picture came from the clipboard, not a file.
+    bool fromClipboard_ = false;
+    WorkProgress* progress_ = nullptr;
 
     // Drag state per pane.
     std::array<std::int16_t, 2> PanDragging {};

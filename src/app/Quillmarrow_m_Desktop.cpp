@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace app {
 
@@ -38,6 +39,14 @@ void Quillmarrow_m::WireDesktopConventions() {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { F_Save_BMP->trigger(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { F_Save_JPG->trigger(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { cmd_End_Click(); });
+    // The entries after the BMP and JPEG saves show their keys in the menu.
+    for (auto [action, keys] : { std::pair { F_Print, QKeySequence(Qt::CTRL | Qt::Key_P) },
+             std::pair { E_Copy, QKeySequence(Qt::CTRL | Qt::Key_C) },
+             std::pair { E_Paste, QKeySequence(Qt::CTRL | Qt::Key_V) } }) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action); // the window's, also while the menu bar is closed
+    }
     shortcut(QKeySequence(Qt::Key_F10), [this] { menuBar()->setActiveAction(F_File->menuAction()); });
 
     auto* wheel = new ViewWheel(
@@ -85,7 +94,9 @@ void Quillmarrow_m::DescribePanes() {
         P[0]->setAccessibleName("元画像");
         P[0]->setAccessibleDescription("画像なし");
     } else {
-        P[0]->setAccessibleName("元画像：" + QFileInfo(path).fileName());
+        // A pasted picture says where it came from, as a file says its name.
+        P[0]->setAccessibleName("元画像："
+            + (fromClipboard_ ? QString("クリップボードから貼り付け") : QFileInfo(path).fileName()));
         QString description = path + "、" + PixelSize(Pic_Orgn->ScaleWidth(), Pic_Orgn->ScaleHeight());
         if (P[0]->ScaleWidth() != Pic_Orgn->ScaleWidth() || P[0]->ScaleHeight() != Pic_Orgn->ScaleHeight())
             description += "（縮小表示 " + PixelSize(P[0]->ScaleWidth(), P[0]->ScaleHeight()) + "）";

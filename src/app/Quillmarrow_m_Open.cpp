@@ -45,26 +45,32 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     // A drop or the command line may ask while other work runs: the open comes after it.
     if (work_.DeferWhileBusy([this, path] { OpenPictureFile(path); }))
         return false;
+    return OpenPicture([load = options_.LoadPicture,
+                           path] { return load ? load(path) : pictures::LoadPicture(path, platform::White); },
+        path, path, "ﾌｧｲﾙを開く");
+}
+
+bool Quillmarrow_m::OpenPicture(const std::function<pictures::PictureResult()>& load,
+    const std::string& label, const std::optional<std::string>& path, const std::string& title) {
     BusyPointer busy;
     // The picture is decoded before anything changes, on a worker thread while the window
-    // paints: a file that cannot be opened leaves the panes, an unsaved result and the
+    // paints: a picture that cannot be opened leaves the panes, an unsaved result and the
     // controls as they were.
     pictures::PictureResult picture;
-    const bool outOfMemory = RanOutOfMemory([&] {
-        picture = work_.Run([load = options_.LoadPicture, path] {
-            return load ? load(path) : pictures::LoadPicture(path, platform::White);
-        });
-    });
+    const bool outOfMemory = RanOutOfMemory([&] { picture = work_.Run([&load] { return load(); }); });
     if (outOfMemory || !picture.Ok()) {
         busy.End();
-        ReportFailure("ﾌｧｲﾙを開く", path,
+        ReportFailure(title, label,
             "The picture could not be opened: "
                 + (outOfMemory ? NotEnoughMemory("open it") : picture.Message));
         return false;
     }
 
-    lbl_File->setText(QString::fromStdString(path));
-    Quillmarrow_B::ImgPath = Quillmarrow_B::FolderOfPath(path);
+    lbl_File->setText(QString::fromStdString(label));
+    fromClipboard_ = !path;
+    // A picture from the clipboard has no folder to remember.
+    if (path)
+        Quillmarrow_B::ImgPath = Quillmarrow_B::FolderOfPath(*path);
     // The decoded memory becomes the source pane's image, and the hidden original shows the
     // same memory until a reduction gives the source pane a smaller copy of its own.
     P[0]->SetPicture(std::move(picture.Image));

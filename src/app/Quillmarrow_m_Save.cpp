@@ -17,22 +17,40 @@ std::string Quillmarrow_m::SaveMemoryMessage(const PaneSnapshot& result) {
                              : std::optional<std::uint64_t>(PictureBytes(result.Width(), result.Height())));
 }
 
-platform::FileDialogRequest Quillmarrow_m::SaveRequest(bool jpeg) {
+platform::FileDialogRequest Quillmarrow_m::SaveRequest(SaveKind kind) {
     platform::FileDialogRequest request;
     request.Title = "ﾌｧｲﾙ名を付けて保存";
-    if (jpeg)
-        request.Filters = { { "JPGﾌｧｨﾙ(*.jpg)", "*.jpg" } };
-    else
+    switch (kind) {
+    case SaveKind::Bmp:
         request.Filters = { { "BMPﾌｧｨﾙ(*.bmp)", "*.bmp" } };
-    request.InitialFile = jpeg ? "*.jpg" : "*.bmp";
+        break;
+    case SaveKind::Jpeg:
+        request.Filters = { { "JPGﾌｧｨﾙ(*.jpg)", "*.jpg" } };
+        break;
+    // The saves of our own: full-size ｲ in their filters, and their extension added to a name
+    // typed without one.
+    case SaveKind::Png:
+        request.Filters = { { "PNGﾌｧｲﾙ(*.png)", "*.png" } };
+        request.DefaultExtension = "png";
+        break;
+    case SaveKind::Svg:
+        request.Filters = { { "SVGﾌｧｲﾙ(*.svg)", "*.svg" } };
+        request.DefaultExtension = "svg";
+        break;
+    case SaveKind::Pdf:
+        request.Filters = { { "PDFﾌｧｲﾙ(*.pdf)", "*.pdf" } };
+        request.DefaultExtension = "pdf";
+        break;
+    }
+    request.InitialFile = request.Filters.front().Patterns;
     request.InitialDir = Quillmarrow_B::PutPath;
     // Ask before overwriting, no read-only box; 1024 has no effect on input.
     request.Flags = 1030;
     return request;
 }
 
-std::optional<std::string> Quillmarrow_m::AskSavePath(bool jpeg) {
-    std::optional<std::string> chosen = Dialogs().AskSaveFile(this, SaveRequest(jpeg));
+std::optional<std::string> Quillmarrow_m::AskSavePath(SaveKind kind) {
+    std::optional<std::string> chosen = Dialogs().AskSaveFile(this, SaveRequest(kind));
     if (!chosen || chosen->empty())
         return std::nullopt;
     // The folder is remembered before anything is written, so it changes even when the
@@ -74,7 +92,7 @@ platform::FileResult Quillmarrow_m::WriteResultBmp(const std::string& path) {
 void Quillmarrow_m::F_Save_BMP_Click() {
     if (work_.DeferWhileBusy([this] { F_Save_BMP_Click(); }))
         return;
-    const std::optional<std::string> path = AskSavePath(false);
+    const std::optional<std::string> path = AskSavePath(SaveKind::Bmp);
     if (!path)
         return;
     platform::FileResult written;

@@ -27,7 +27,7 @@ platform::FileResult Failed(platform::FileResult failure, const std::string& lea
 void Quillmarrow_m::F_Save_JPG_Click() {
     if (work_.DeferWhileBusy([this] { F_Save_JPG_Click(); }))
         return;
-    const std::optional<std::string> path = AskSavePath(true);
+    const std::optional<std::string> path = AskSavePath(SaveKind::Jpeg);
     if (!path)
         return;
     const platform::FileResult written = WriteResultJpeg(*path);

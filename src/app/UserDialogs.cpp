@@ -1,5 +1,6 @@
 #include "UserDialogs.h"
 
+#include <QPrintDialog>
 #include <QWidget>
 
 namespace app {
@@ -29,6 +30,16 @@ std::optional<std::string> QtUserDialogs::AskSaveFile(
 void QtUserDialogs::ShowError(QWidget* owner, const std::string& title, const std::string& text) {
     platform::MessageBox(owner, title, text, platform::MessageIcon::Warning);
     Reactivated(owner, 0);
+}
+
+bool QtUserDialogs::AskPrint(QWidget* owner, QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner);
+    dialog.setWindowTitle("印刷");
+    // One page, one picture: nothing to choose of pages or a selection.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return Reactivated(owner, dialog.exec() == QDialog::Accepted);
 }
 
 } // namespace app

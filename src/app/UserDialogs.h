@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 namespace app {
@@ -21,9 +22,11 @@ public:
         = 0;
     // A modal error message with an OK button.
     virtual void ShowError(QWidget* owner, const std::string& title, const std::string& text) = 0;
+    // The print dialog over printer; true when the user chose to print (printer set up as chosen).
+    virtual bool AskPrint(QWidget* owner, QPrinter& printer) = 0;
 };
 
-// The platform's file dialogs and message box.
+// The platform's file dialogs and message box, and Qt's print dialog.
 class QtUserDialogs : public UserDialogs {
 public:
     std::optional<std::string> AskOpenFile(
@@ -31,6 +34,7 @@ public:
     std::optional<std::string> AskSaveFile(
         QWidget* owner, const platform::FileDialogRequest& request) override;
     void ShowError(QWidget* owner, const std::string& title, const std::string& text) override;
+    bool AskPrint(QWidget* owner, QPrinter& printer) override;
 };
 
 } // namespace app

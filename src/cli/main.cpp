@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         return cli::ExitUsage;
     }
     const cli::CliOptions& options = *parsed.Options;
+    if (auto refusal = cli::TerminalOutputRefusal(options, isatty(STDOUT_FILENO) == 1)) {
+        std::fprintf(stderr, "quillmarrow-sketch: %s\nTry 'quillmarrow-sketch --help'.\n", refusal->c_str());
+        return cli::ExitUsage;
+    }
     if (options.Help) {
         std::fputs(cli::UsageText().c_str(), stdout);
         return cli::ExitSuccess;

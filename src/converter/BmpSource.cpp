@@ -121,6 +121,8 @@ int ReadBmpLayout(int fd, std::uint64_t fileSize, BmpLayout& layout) {
     layout.Order = order;
     layout.PixelOffset = pixelOffset;
     layout.Stride = stride;
+    layout.PixelsPerMetreX = U32(info + 24);
+    layout.PixelsPerMetreY = U32(info + 28);
     return QM_OK;
 }
 

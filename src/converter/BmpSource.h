@@ -18,6 +18,9 @@ struct BmpLayout {
     BmpPixelOrder Order = BmpPixelOrder::Bgr;
     std::uint64_t PixelOffset = 0; // file offset of the first stored row
     std::uint64_t Stride = 0; // bytes from one stored row to the next (padded to 4)
+    // The resolution the header records, across and down; 0 when it records none.
+    std::uint32_t PixelsPerMetreX = 0;
+    std::uint32_t PixelsPerMetreY = 0;
 };
 
 // Validates the header read from the open descriptor fd (a regular file of fileSize bytes).

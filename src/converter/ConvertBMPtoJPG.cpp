@@ -1,5 +1,6 @@
 // The converter: validated bitmap rows in, the picture library's JPEG writer out, through a temporary file
-// beside the destination that is renamed over it once complete. The temporary file is removed
+// beside the destination that is renamed over it once complete. The JPEG records the bitmap's
+// resolution. The temporary file is removed
 // if the process is ended by SIGINT, SIGTERM or SIGHUP meanwhile, whichever program the
 // converter runs in.
 #include "ConvertBMPtoJPG.h"
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,7 +52,7 @@ int CodeOf(pictures::JpegResult result) {
     return QM_ERR_ENCODE;
 }
 
-int Convert(const char* bmpPath, const char* jpgPath, const pictures::JpegSettings& settings) {
+int Convert(const char* bmpPath, const char* jpgPath, pictures::JpegSettings settings) {
     SourceFile source(bmpPath);
     if (source.Fd() < 0)
         return QM_ERR_OPEN_SOURCE;
@@ -61,6 +63,12 @@ int Convert(const char* bmpPath, const char* jpgPath, const pictures::JpegSettin
     if (int result = ReadBmpLayout(source.Fd(), static_cast<std::uint64_t>(info.st_size), layout);
         result != QM_OK)
         return result;
+    // The JPEG says the bitmap's resolution, to the nearest dot per inch (3780 per metre: 96),
+    // or none where the bitmap records none.
+    const std::optional<int> dpiX = pictures::DotsPerInch(layout.PixelsPerMetreX);
+    const std::optional<int> dpiY = pictures::DotsPerInch(layout.PixelsPerMetreY);
+    settings.DpiX = dpiX && dpiY ? *dpiX : 0;
+    settings.DpiY = dpiX && dpiY ? *dpiY : 0;
 
     std::vector<unsigned char> row(static_cast<std::size_t>(layout.Width) * layout.BytesPerPixel);
     // The calling program's own signal clean-up knows nothing of this copy's registry, so this

@@ -32,7 +32,9 @@ enum QuilmarrowResult {
 // 0x00FF0000 / 0x0000FF00 / 0x000000FF masks; the fourth byte is ignored), bottom-up or
 // top-down, up to 65500 pixels on a side (the JPEG limit). Every size in the header is
 // checked against the file before anything is read; memory use is a few rows, whatever the
-// image's size.
+// image's size. The JPEG's JFIF density is the bitmap's resolution in dots per inch, each
+// way to the nearest whole number (3780 pixels per metre: 96); a bitmap that records none (0)
+// gives a JPEG with none, only the aspect ratio 1:1.
 //
 // subsampling: -1 = the default, 4:2:0; otherwise (numbered as TurboJPEG's TJSAMP values)
 //              0 = 4:4:4, 1 = 4:2:2, 2 = 4:2:0, 3 = greyscale, 4 = 4:4:0, 5 = 4:1:1.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -42,6 +43,18 @@ public:
     void ShowError(QWidget*, const std::string& title, const std::string& text) override {
         Errors.push_back(title + "\n" + text);
         ErrorsUnderOverrideCursor += QGuiApplication::overrideCursor() != nullptr;
+    }
+    // Prints to the next answer's file as a PDF (an empty queue cancels), as the print
+    // dialog's Print to File does.
+    std::vector<std::string> PrintRequests; // the printer's document name, each time
+    bool AskPrint(QWidget*, QPrinter& printer) override {
+        PrintRequests.push_back(printer.docName().toStdString());
+        const std::optional<std::string> file = Next();
+        if (!file)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(*file));
+        return true;
     }
 
 private:

@@ -179,14 +179,34 @@ TEST_F(StartupLayout, WindowAndMenu) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.Client()->palette().color(QPalette::Window), QColor(224, 224, 224));
     EXPECT_EQ(w.F_File->title().toStdString(), "ﾌｧｲﾙ");
+    // The first four entries as they always were, then a separator and the entries of our own;
+    // only those show a key.
     const QList<QAction*> entries = w.F_File->actions();
-    ASSERT_EQ(entries.size(), 4);
-    EXPECT_EQ(entries[0]->text().toStdString(), "開く...");
-    EXPECT_TRUE(entries[1]->isSeparator());
-    EXPECT_EQ(entries[2]->text().toStdString(), "名前を付けて保存(BMP)...");
-    EXPECT_EQ(entries[3]->text().toStdString(), "名前を付けて保存(JPG)...");
-    for (QAction* a : entries)
-        EXPECT_TRUE(a->isEnabled());
+    const char* const captions[] = { "開く...", "-", "名前を付けて保存(BMP)...", "名前を付けて保存(JPG)...",
+        "-", "名前を付けて保存(PNG)...", "名前を付けて保存(SVG)...", "名前を付けて保存(PDF)...", "印刷..." };
+    ASSERT_EQ(entries.size(), static_cast<qsizetype>(std::size(captions)));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(captions[i]);
+        if (std::string(captions[i]) == "-")
+            EXPECT_TRUE(entries[i]->isSeparator());
+        else
+            EXPECT_EQ(entries[i]->text().toStdString(), captions[i]);
+        EXPECT_TRUE(entries[i]->isEnabled());
+        EXPECT_EQ(entries[i]->shortcut().isEmpty(), i < 8);
+    }
+    EXPECT_EQ(w.F_Print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    // 編集 right after ﾌｧｲﾙ.
+    const QList<QAction*> menus = w.menuBar()->actions();
+    ASSERT_GE(menus.size(), 2);
+    EXPECT_EQ(menus[0], w.F_File->menuAction());
+    EXPECT_EQ(menus[1], w.E_Edit->menuAction());
+    EXPECT_EQ(w.E_Edit->title().toStdString(), "編集");
+    const QList<QAction*> edit = w.E_Edit->actions();
+    ASSERT_EQ(edit.size(), 2);
+    EXPECT_EQ(edit[0]->text().toStdString(), "コピー");
+    EXPECT_EQ(edit[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(edit[1]->text().toStdString(), "貼り付け");
+    EXPECT_EQ(edit[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     EXPECT_EQ(w.lblDif->font().family().toStdString(), "IPAPGothic");
     // The panes start with the pointing hand.
     EXPECT_EQ(w.P[0]->cursor().hotSpot(), QPoint(12, 1));

@@ -128,7 +128,7 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
     EXPECT_EQ(baseline->Width, 5640);
     EXPECT_EQ(baseline->Height, 3172);
     EXPECT_TRUE(baseline->Streams);
-    EXPECT_LT(cli::JobFootprint(baseline, file, settings, OutputKind::Bmp), 32u << 20);
+    EXPECT_LT(cli::JobFootprint(baseline, file, settings, OutputOf(OutputKind::Bmp)), 32u << 20);
 
     // A progressive one keeps its coefficients, 2 bytes each, 1.5 of them a pixel at 4:2:0.
     const auto progressive = PictureOf(JpegClaiming(5640, 3172, true));
@@ -143,18 +143,19 @@ TEST(JobFootprintTest, FromThePicturesHeader) {
     pictures::Source bitmap = pictures::Source::OpenFile(path);
     const auto whole = pictures::ReadPictureHeader(bitmap);
     ASSERT_TRUE(whole);
-    EXPECT_GE(cli::JobFootprint(cli::JobPictureOf(*whole), bitmap.HeldBytes(), settings, OutputKind::Bmp),
+    EXPECT_GE(
+        cli::JobFootprint(cli::JobPictureOf(*whole), bitmap.HeldBytes(), settings, OutputOf(OutputKind::Bmp)),
         8u * 300 * 200);
 
     // Unreadable headers count as sixteen times and more the file's size.
     EXPECT_FALSE(PictureOf("\xFF\xD8\xFF\xE0 cut"));
     EXPECT_FALSE(PictureOf(JpegClaiming(5640, 3172, false).substr(0, 300)));
-    EXPECT_GE(cli::JobFootprint(std::nullopt, file, settings, OutputKind::Bmp), 16 * file);
+    EXPECT_GE(cli::JobFootprint(std::nullopt, file, settings, OutputOf(OutputKind::Bmp)), 16 * file);
 
     // Fifteen such photographs at the default on a 2-core machine with 4 GB: the two jobs
     // running at once hold far less than half of it.
-    EXPECT_LT(
-        2 * cli::JobFootprint(progressive, file, settings, OutputKind::Jpeg), std::uint64_t { 2 } << 30);
+    EXPECT_LT(2 * cli::JobFootprint(progressive, file, settings, OutputOf(OutputKind::Jpeg)),
+        std::uint64_t { 2 } << 30);
 }
 
 // What the heap holds now, by the allocator in use.

@@ -100,8 +100,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
         { {}, "INPUT and OUTPUT are needed" },
         { { "in.jpg" }, "INPUT and OUTPUT are needed" },
         { { "in.jpg", "out.bmp", "extra.bmp" }, "too many files: give INPUT OUTPUT, or use --out-dir" },
-        { { "in.jpg", "out.tif" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out.tif" },
-        { { "in.jpg", "out" }, "OUTPUT must end in .bmp, .jpg, .jpeg or .png: out" },
+        { { "in.jpg", "out.tif" }, "OUTPUT must end in .bmp, .jpg, .jpeg, .png, .svg or .pdf: out.tif" },
+        { { "in.jpg", "out" }, "OUTPUT must end in .bmp, .jpg, .jpeg, .png, .svg or .pdf: out" },
         { { "--pattern", "3", "in.jpg", "out.bmp" }, "--pattern takes 1 or 2, not \"3\"" },
         { { "--pattern", "1x", "in.jpg", "out.bmp" }, "--pattern takes 1 or 2, not \"1x\"" },
         { { "--effect", "0", "in.jpg", "out.bmp" },
@@ -116,7 +116,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
             "--reduce takes a whole percentage from 10 to 100, not \"101\"" },
         { { "--jobs", "0", "--out-dir", "d", "in.jpg" },
             "--jobs takes a whole number from 1 to 1024, not \"0\"" },
-        { { "--format", "tif", "--out-dir", "d", "in.jpg" }, "--format takes bmp, jpg or png, not \"tif\"" },
+        { { "--format", "tif", "--out-dir", "d", "in.jpg" },
+            "--format takes bmp, jpg, png, svg or pdf, not \"tif\"" },
         { { "--format", "bmp", "in.jpg", "out.bmp" },
             "--format goes with --out-dir or - as OUTPUT; OUTPUT's extension gives its kind" },
         { { "--jobs", "2", "in.jpg", "out.bmp" }, "--jobs goes with --out-dir" },
@@ -144,6 +145,44 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
         { { "-hx", "a.jpg", "b.bmp" }, "unknown option -hx" },
         { { "-h=x", "a.jpg", "b.bmp" }, "-h takes no value" },
         { { "--h=x", "a.jpg", "b.bmp" }, "--h takes no value" },
+        // The drawing's options: their values, and the kinds they go with.
+        { { "--dpi", "0", "in.jpg", "out.png" }, "--dpi takes a whole number from 1 to 65535, not \"0\"" },
+        { { "--dpi", "65536", "in.jpg", "out.png" },
+            "--dpi takes a whole number from 1 to 65535, not \"65536\"" },
+        { { "--dpi", "72.5", "in.jpg", "out.png" },
+            "--dpi takes a whole number from 1 to 65535, not \"72.5\"" },
+        { { "--ink", "#12345", "in.jpg", "out.png" },
+            "--ink takes #RRGGBB or a CSS colour name, not \"#12345\"" },
+        { { "--ink", "transparent", "in.jpg", "out.png" },
+            "--ink takes #RRGGBB or a CSS colour name, not \"transparent\"" },
+        { { "--despeckle", "-1", "in.jpg", "out.png" },
+            "--despeckle takes a whole number of pixels, 0 or more, not \"-1\"" },
+        { { "--thicken", "32768", "in.jpg", "out.png" },
+            "--thicken takes a whole number of pixels from 0 to 32767, not \"32768\"" },
+        { { "--turdsize", "2.5", "in.jpg", "out.svg" },
+            "--turdsize takes a whole number of pixels, 0 or more, not \"2.5\"" },
+        { { "--alphamax", "-0.5", "in.jpg", "out.svg" },
+            "--alphamax takes a number, 0 or more, not \"-0.5\"" },
+        { { "--alphamax", "nan", "in.jpg", "out.svg" }, "--alphamax takes a number, 0 or more, not \"nan\"" },
+        { { "--opttolerance", "inf", "in.jpg", "out.pdf" },
+            "--opttolerance takes a number of pixels, 0 or more, not \"inf\"" },
+        { { "--opttolerance", " 1", "in.jpg", "out.pdf" },
+            "--opttolerance takes a number of pixels, 0 or more, not \" 1\"" },
+        { { "--paper", "B5", "in.jpg", "out.pdf" }, "--paper takes A3, A4, A5, Letter or Legal, not \"B5\"" },
+        { { "--margin", "x", "--paper", "A4", "in.jpg", "out.pdf" },
+            "--margin takes a number of millimetres, 0 or more, not \"x\"" },
+        { { "--margin", "5", "in.jpg", "out.pdf" }, "--margin goes with --paper" },
+        { { "--margin", "74", "--paper", "A5", "in.jpg", "out.pdf" },
+            "--margin 74 leaves no room for the drawing on A5 paper" },
+        { { "--transparent", "in.jpg", "out.bmp" },
+            "--transparent goes with PNG, SVG or PDF output: BMP and JPEG files have no transparency" },
+        { { "--transparent", "--format", "jpg", "--out-dir", "d", "in.jpg" },
+            "--transparent goes with PNG, SVG or PDF output: BMP and JPEG files have no transparency" },
+        { { "--turdsize", "5", "in.jpg", "out.png" }, "--turdsize goes with SVG or PDF output" },
+        { { "--alphamax", "0", "in.jpg", "out.bmp" }, "--alphamax goes with SVG or PDF output" },
+        { { "--opttolerance", "1", "in.jpg", "out.jpg" }, "--opttolerance goes with SVG or PDF output" },
+        { { "--paper", "A4", "in.jpg", "out.png" }, "--paper goes with SVG or PDF output" },
+        { { "--quality", "50", "in.jpg", "out.svg" }, "--quality goes with JPEG output" },
         // A value that looks like an option is the value: the fault is further on.
         { { "--out-dir", "-h=x", "--colour", "a.jpg" }, "unknown option --colour" },
     };
@@ -158,12 +197,73 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     }
 }
 
+TEST(CommandLine, TheDrawingsOptionsAndTheirDefaults) {
+    auto plain = ParseCommandLine({ "in.jpg", "out.png" });
+    ASSERT_TRUE(plain.Options) << plain.Error;
+    const cli::DrawingSettings& defaults = plain.Options->Drawing;
+    EXPECT_EQ(defaults.Style.Dpi, 96);
+    EXPECT_EQ(defaults.Style.Ink, platform::Black);
+    EXPECT_FALSE(defaults.Style.TransparentPaper);
+    EXPECT_EQ(defaults.Despeckle, 0);
+    EXPECT_EQ(defaults.Thicken, 0);
+    EXPECT_FALSE(defaults.Collected(OutputKind::Png)) << "without a clean-up the rows go straight out";
+    EXPECT_EQ(defaults.Trace.TurdSize, 2);
+    EXPECT_EQ(defaults.Trace.AlphaMax, 1.0);
+    EXPECT_TRUE(defaults.Trace.OptiCurve);
+    EXPECT_EQ(defaults.Trace.OptTolerance, 0.2);
+    EXPECT_EQ(defaults.Paper, pictures::Paper::None);
+    EXPECT_EQ(defaults.MarginMm, 0);
+
+    auto svg = ParseCommandLine({ "--dpi=300", "--ink", "RebeccaPurple", "--transparent", "--despeckle", "4",
+        "--thicken", "1", "--turdsize", "0", "--alphamax", "1.3334", "--opttolerance", "1e-1", "--paper",
+        "letter", "in.jpg", "out.SVG" });
+    ASSERT_TRUE(svg.Options) << svg.Error;
+    EXPECT_EQ(svg.Options->Kind, OutputKind::Svg);
+    const cli::DrawingSettings& drawing = svg.Options->Drawing;
+    EXPECT_EQ(drawing.Style.Dpi, 300);
+    EXPECT_EQ(drawing.Style.Ink, platform::Rgb(0x66, 0x33, 0x99));
+    EXPECT_TRUE(drawing.Style.TransparentPaper);
+    EXPECT_EQ(drawing.Despeckle, 4);
+    EXPECT_EQ(drawing.Thicken, 1);
+    EXPECT_TRUE(drawing.Collected(OutputKind::Png));
+    EXPECT_EQ(drawing.Trace.TurdSize, 0);
+    EXPECT_EQ(drawing.Trace.AlphaMax, 1.3334);
+    EXPECT_EQ(drawing.Trace.OptTolerance, 0.1);
+    EXPECT_EQ(drawing.Paper, pictures::Paper::Letter);
+    EXPECT_EQ(drawing.MarginMm, 10) << "a paper's margin is 10 mm unless --margin says";
+
+    auto pdf = ParseCommandLine({ "--paper", "A4", "--margin", "0", "--ink", "#00ff7F", "-", "x.pdf" });
+    ASSERT_TRUE(pdf.Options) << pdf.Error;
+    EXPECT_EQ(pdf.Options->Kind, OutputKind::Pdf);
+    EXPECT_EQ(pdf.Options->Drawing.MarginMm, 0);
+    EXPECT_EQ(pdf.Options->Drawing.Style.Ink, platform::Rgb(0, 0xFF, 0x7F));
+    EXPECT_TRUE(pdf.Options->Drawing.Collected(OutputKind::Pdf));
+
+    auto batch = ParseCommandLine({ "--out-dir", "o", "--format", "pdf", "--turdsize", "9", "a.jpg" });
+    ASSERT_TRUE(batch.Options) << batch.Error;
+    EXPECT_EQ(batch.Options->Kind, OutputKind::Pdf);
+    EXPECT_EQ(cli::ExtensionOf(OutputKind::Pdf), std::string(".pdf"));
+}
+
+TEST(CommandLine, BinaryOutputToATerminalIsRefused) {
+    const auto toStandardOutput = ParseCommandLine({ "--format", "svg", "in.jpg", "-" });
+    const auto toFile = ParseCommandLine({ "in.jpg", "out.png" });
+    ASSERT_TRUE(toStandardOutput.Options && toFile.Options);
+    EXPECT_EQ(cli::TerminalOutputRefusal(*toStandardOutput.Options, true),
+        "standard output is a terminal: redirect it to a file or a pipe, or name an OUTPUT file");
+    EXPECT_FALSE(cli::TerminalOutputRefusal(*toStandardOutput.Options, false));
+    EXPECT_FALSE(cli::TerminalOutputRefusal(*toFile.Options, true));
+}
+
 TEST(OutputKindFromName, ExtensionsInAnyCase) {
     EXPECT_EQ(cli::KindFromExtension("a.bmp"), OutputKind::Bmp);
     EXPECT_EQ(cli::KindFromExtension("a.Png"), OutputKind::Png);
     EXPECT_EQ(cli::KindFromExtension("dir/a.BmP"), OutputKind::Bmp);
     EXPECT_EQ(cli::KindFromExtension("a.jpg"), OutputKind::Jpeg);
     EXPECT_EQ(cli::KindFromExtension("a.JPEG"), OutputKind::Jpeg);
+    EXPECT_EQ(cli::KindFromExtension("a.svg"), OutputKind::Svg);
+    EXPECT_EQ(cli::KindFromExtension("a.PDF"), OutputKind::Pdf);
+    EXPECT_FALSE(cli::KindFromExtension("a.svgz"));
     EXPECT_FALSE(cli::KindFromExtension("a.jpe"));
     EXPECT_FALSE(cli::KindFromExtension("dir.bmp/a"));
     EXPECT_FALSE(cli::KindFromExtension("bmp"));

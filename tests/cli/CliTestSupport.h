@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace clitest {
 
 using platform::Surface;
@@ -79,11 +81,19 @@ inline Surface TestPicture(int width, int height) {
     return s;
 }
 
+// An output of that kind with every other setting at its default.
+inline cli::OutputSpec OutputOf(cli::OutputKind kind, const std::string& path = {}) {
+    cli::OutputSpec output;
+    output.Path = path;
+    output.Kind = kind;
+    return output;
+}
+
 inline cli::JobRequest Job(const std::string& input, const std::string& output, cli::OutputKind kind,
     const cli::SketchSettings& settings = {}) {
     cli::JobRequest request;
     request.Input = input;
-    request.Output = { output, kind };
+    request.Output = OutputOf(kind, output);
     request.Settings = settings;
     return request;
 }
@@ -145,6 +155,33 @@ inline Run RunProgram(const QStringList& arguments,
     const QByteArray out = process.readAllStandardOutput();
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(out),
         QString::fromUtf8(process.readAllStandardError()), out };
+}
+
+struct LimitedRun {
+    bool Finished = false;
+    int ExitCode = -1;
+    std::string Err;
+};
+
+// The program run with its address space limited to `limit` bytes, for a minute at most.
+inline LimitedRun RunWithin(
+    std::uint64_t limit, const QStringList& arguments, const QString& workingFolder = {}) {
+    QProcess process;
+    process.setChildProcessModifier([limit] {
+        const struct rlimit space { limit, limit };
+        setrlimit(RLIMIT_AS, &space);
+    });
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(QUILLMARROW_SKETCH_PROGRAM, arguments);
+    LimitedRun run;
+    run.Finished = process.waitForFinished(60000);
+    if (!run.Finished)
+        process.kill();
+    process.waitForFinished();
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Err = process.readAllStandardError().toStdString();
+    return run;
 }
 
 } // namespace clitest

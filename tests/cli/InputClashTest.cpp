@@ -1,10 +1,12 @@
 // The companion never writes over one of its inputs: an output that is an input (the same
 // name, another spelling, a hard or symbolic link, the file standard input reads) fails that
 // input with one line naming both, the input keeps every byte, and the other inputs are still
-// processed.
+// processed. Inputs that would share an output name keep their extensions in it, and a file
+// given twice is sketched once.
 #include "CliTestSupport.h"
 
 #include "FileBytes.h"
+#include "OutputNames.h"
 
 #include <QTemporaryDir>
 
@@ -85,15 +87,59 @@ TEST_F(InputClash, OutDirIntoTheInputsFolder) {
     // The other input is still processed.
     EXPECT_EQ(Entries(Photos()), (QStringList { "a.jpg", "b.bmp", "b.jpg", "c.jpg" }));
 
-    // An output that is another input: a.jpg's a.bmp is the input a.bmp.
+    // An output that is another input: a.jpg's a.bmp is the input link.bmp, a link to it.
     ASSERT_TRUE(pictures::WriteBmp24(Path("a.bmp"), TestPicture(12, 7)).Ok);
+    ASSERT_EQ(symlink("a.bmp", Path("link.bmp").c_str()), 0);
     const std::string bitmap = ReadFileBytes(Path("a.bmp"));
     auto other = RunProgram(
-        { "--out-dir", ".", "a.jpg", "a.bmp" }, QProcessEnvironment::systemEnvironment(), {}, Photos());
+        { "--out-dir", ".", "a.jpg", "link.bmp" }, QProcessEnvironment::systemEnvironment(), {}, Photos());
     EXPECT_EQ(other.ExitCode, 1);
-    EXPECT_TRUE(other.Err.contains("quillmarrow-sketch: a.jpg: Its output ./a.bmp is the input a.bmp"))
+    EXPECT_TRUE(other.Err.contains("quillmarrow-sketch: a.jpg: Its output ./a.bmp is the input link.bmp"))
         << other.Err.toStdString();
     EXPECT_TRUE(ReadFileBytes(Path("a.bmp")) == bitmap);
+}
+
+TEST(OutputNames, InputsThatWouldShareANameKeepTheirExtensions) {
+    // Names of no file: a repeat is known by its path alone here.
+    const struct {
+        std::vector<std::string> Inputs;
+        std::vector<std::string> Outputs; // "=N": a repeat of input N; "!...": refused so
+    } cases[] = {
+        { { "IMG_1234.HEIC", "IMG_1234.JPG", "IMG_5678.JPG" },
+            { "o/IMG_1234.HEIC.bmp", "o/IMG_1234.JPG.bmp", "o/IMG_5678.bmp" } },
+        { { "a/x.jpg", "b/x.jpg" }, { "o/x.bmp", "!Its output o/x.bmp is already the output of a/x.jpg." } },
+        { { "x.jpg", "x.png", "x.jpg.gif" },
+            { "o/x.jpg.bmp", "o/x.png.bmp", "!Its output o/x.jpg.bmp is already the output of x.jpg." } },
+        { { "p.jpg", "./p.jpg", "p.gif", "q/../p.jpg" }, { "o/p.jpg.bmp", "=0", "o/p.gif.bmp", "=0" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Inputs.front());
+        const auto plan = cli::PlanOutputs(c.Inputs, cli::InputSet(c.Inputs), "o", cli::OutputKind::Bmp);
+        ASSERT_EQ(plan.size(), c.Outputs.size());
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const std::string& expected = c.Outputs[i];
+            if (expected[0] == '=')
+                EXPECT_EQ(plan[i].RepeatOf, std::optional<std::size_t>(std::stoul(expected.substr(1)))) << i;
+            else if (expected[0] == '!')
+                EXPECT_EQ(plan[i].Refusal, expected.substr(1)) << i;
+            else
+                EXPECT_TRUE(plan[i].Path == expected && plan[i].Refusal.empty() && !plan[i].RepeatOf)
+                    << i << ": " << plan[i].Path << " " << plan[i].Refusal;
+        }
+    }
+}
+
+TEST_F(InputClash, BothPicturesOfAPhoneAreWrittenAndARepeatOnce) {
+    // A phone's IMG_1234.HEIC beside its IMG_1234.JPG (a bitmap and a JPEG here), and the JPEG
+    // once more through a hard link: a line says so, and the run has not failed.
+    ASSERT_TRUE(pictures::WriteBmp24(Path("IMG_1234.HEIC"), TestPicture(12, 7)).Ok);
+    ASSERT_EQ(link(Path("a.jpg").c_str(), Path("IMG_1234.JPG").c_str()), 0);
+    ASSERT_EQ(link(Path("a.jpg").c_str(), Path("again.jpg").c_str()), 0);
+    auto run = RunProgram({ "--out-dir", "../out", "IMG_1234.HEIC", "IMG_1234.JPG", "again.jpg" },
+        QProcessEnvironment::systemEnvironment(), {}, Photos());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err, "quillmarrow-sketch: again.jpg: It is given more than once; it is sketched once.\n");
+    EXPECT_EQ(Entries(dir_.filePath("out")), (QStringList { "IMG_1234.HEIC.bmp", "IMG_1234.JPG.bmp" }));
 }
 
 } // namespace

@@ -63,10 +63,10 @@ TEST(Install, ManualPageAndBashCompletion) {
                 << "the manual page lacks " << option.toStdString();
     }
 
-    // A folder of pictures of every kind read, in either case, beside other files.
+    // A folder of pictures of every kind read or written, in either case, beside other files.
     QTemporaryDir pictures;
     QStringList offered = { "IMG_0001.HEIC", "a.bmp", "b.JPG", "c.jpeg", "d.jpe", "e.jfif", "f.gif", "g.ico",
-        "h.png", "i.webp", "j.tif", "k.TIFF", "l.heif", "m.hif", "n.avif", "o.jxl" };
+        "h.png", "i.webp", "j.tif", "k.TIFF", "l.heif", "m.hif", "n.avif", "o.jxl", "p.svg", "q.PDF" };
     for (const QString& name : offered + QStringList { "notes.txt", "photo.heic.part" })
         ASSERT_TRUE(QFile(pictures.filePath(name)).open(QIODevice::WriteOnly)) << name.toStdString();
     ASSERT_TRUE(QDir(pictures.path()).mkdir("folder"));
@@ -82,16 +82,18 @@ TEST(Install, ManualPageAndBashCompletion) {
           "offer quillmarrow-sketch --pattern ''\n"
           "offer quillmarrow-sketch --format = ''\n"
           "offer quillmarrow-sketch --quality ''\n"
+          "offer quillmarrow-sketch --paper L\n"
           "cd '"
         + pictures.path() + "' && offer quillmarrow-sketch --effect 20 ''\n";
     const QStringList lines = Output("bash", { "-c", script }).split('\n');
-    ASSERT_GE(lines.size(), 5);
+    ASSERT_GE(lines.size(), 6);
     for (const QString& option : options)
         EXPECT_TRUE(lines[0].split(' ').contains(option)) << "bash does not offer " << option.toStdString();
     EXPECT_EQ(lines[1], "1 2");
-    EXPECT_EQ(lines[2], "bmp jpg png");
+    EXPECT_EQ(lines[2], "bmp jpg png svg pdf");
     EXPECT_EQ(lines[3], "");
-    QStringList names = lines[4].split(' ');
+    EXPECT_EQ(lines[4], "Letter Legal");
+    QStringList names = lines[5].split(' ');
     names.sort();
     EXPECT_EQ(names.join(' ').toStdString(), offered.join(' ').toStdString());
 }

@@ -48,30 +48,6 @@ std::string MonochromeBmp(int width, int height) {
     return bmp;
 }
 
-struct LimitedRun {
-    bool Finished = false;
-    int ExitCode = -1;
-    std::string Err;
-};
-
-// The program run with its address space limited to `limit` bytes, for a minute at most.
-LimitedRun RunWithin(std::uint64_t limit, const QStringList& arguments) {
-    QProcess process;
-    process.setChildProcessModifier([limit] {
-        const struct rlimit space { limit, limit };
-        setrlimit(RLIMIT_AS, &space);
-    });
-    process.start(QUILLMARROW_SKETCH_PROGRAM, arguments);
-    LimitedRun run;
-    run.Finished = process.waitForFinished(60000);
-    if (!run.Finished)
-        process.kill();
-    process.waitForFinished();
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
-}
-
 class OutOfMemory : public ::testing::Test {
 protected:
     void SetUp() override {

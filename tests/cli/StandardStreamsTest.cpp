@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace clitest;
@@ -29,7 +33,7 @@ protected:
 
 TEST_F(StandardStreams, GiveTheBytesOfNamedFiles) {
     for (const char* input : { "photo.jpg", "photo.bmp" }) {
-        for (const char* kind : { "bmp", "png", "jpg" }) {
+        for (const char* kind : { "bmp", "png", "jpg", "svg", "pdf" }) {
             SCOPED_TRACE(std::string(input) + " as " + kind);
             const QString named = Path(std::string("named.") + kind);
             ASSERT_EQ(RunProgram({ "--pattern", "2", Path(input), named }).ExitCode, 0);
@@ -72,6 +76,36 @@ TEST_F(StandardStreams, FailuresNameTheStream) {
         << text.Err.toStdString();
     EXPECT_TRUE(text.OutBytes.isEmpty());
     EXPECT_FALSE(QFile::exists(Path("out.bmp")));
+}
+
+TEST_F(StandardStreams, NoFileIsWrittenToATerminal) {
+    for (const char* kind : { "bmp", "svg" }) {
+        SCOPED_TRACE(kind);
+        int master = -1;
+        int slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        const std::string input = Path("photo.bmp").toStdString();
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(slave, STDOUT_FILENO);
+            dup2(slave, STDERR_FILENO);
+            execl(QUILLMARROW_SKETCH_PROGRAM, QUILLMARROW_SKETCH_PROGRAM, "--format", kind, input.c_str(),
+                "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(slave);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        close(master);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text;
+        EXPECT_EQ(text,
+            "quillmarrow-sketch: standard output is a terminal: redirect it to a file or a pipe, or name an "
+            "OUTPUT file\r\nTry 'quillmarrow-sketch --help'.\r\n");
+    }
 }
 
 } // namespace

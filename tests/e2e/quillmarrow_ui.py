@@ -223,6 +223,24 @@ class QuillmarrowWindow:
         self._menu_command(3)
         self._answer_file_dialog(SAVE_TITLE, path, before, timeout)
 
+    def save_png(self, path, timeout=30.0):
+        """ﾌｧｲﾙ > 名前を付けて保存(PNG)..."""
+        before = set(self.session.top_level_windows())
+        self._menu_command(4)
+        self._answer_file_dialog(SAVE_TITLE, path, before, timeout)
+
+    def save_svg(self, path, timeout=30.0):
+        """ﾌｧｲﾙ > 名前を付けて保存(SVG)..."""
+        before = set(self.session.top_level_windows())
+        self._menu_command(5)
+        self._answer_file_dialog(SAVE_TITLE, path, before, timeout)
+
+    def save_pdf(self, path, timeout=30.0):
+        """ﾌｧｲﾙ > 名前を付けて保存(PDF)..."""
+        before = set(self.session.top_level_windows())
+        self._menu_command(6)
+        self._answer_file_dialog(SAVE_TITLE, path, before, timeout)
+
     def choose_pattern(self, number):
         """Clicks ﾊﾟﾀｰﾝ① or ﾊﾟﾀｰﾝ② on its round indicator."""
         x, y, _, h = OPT[number - 1]

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -21,30 +20,12 @@ namespace {
 
 constexpr const char* ProgramName = "quillmarrow-sketch";
 
-std::string FailureLine(const std::string& file, const std::string& reason) {
+// "quillmarrow-sketch: FILE: text", a failure's line or a note about a file.
+std::string FileLine(const std::string& file, const std::string& reason) {
     return std::string(ProgramName) + ": " + file + ": " + reason;
 }
 
-// The reason an input fails when its output is input `clash` of the run.
-std::string ClashReason(
-    const std::string& output, std::size_t self, std::size_t clash, const std::vector<std::string>& inputs) {
-    const std::string what = clash == self ? "this input itself" : "the input " + inputs[clash];
-    return "Its output " + output + " is " + what + "; nothing is written over an input.";
-}
-
 } // namespace
-
-std::string OutputPathFor(const std::string& input, const std::string& outDir, OutputKind kind) {
-    const std::size_t slash = input.find_last_of('/');
-    std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    std::string folder = outDir;
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + name + ExtensionOf(kind);
-}
 
 int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     ProgressLine progress(showProgress, errors);
@@ -55,17 +36,18 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
         const std::string& input = options.Inputs.front();
         if (auto clash = InputSet(options.Inputs).Clash(options.Output)) {
             progress.Print(
-                FailureLine(FileLabel(input, false), ClashReason(options.Output, 0, *clash, options.Inputs)));
+                FileLine(FileLabel(input, false), ClashReason(options.Output, 0, *clash, options.Inputs)));
             return ExitFailure;
         }
         const std::string label = FileLabel(input, false);
-        JobRequest request { input, { options.Output, options.Kind, options.Quality }, options.Settings,
-            [&](int percent) { progress.Show(percent, 100, label); }, static_cast<int>(cores), true, {} };
+        JobRequest request { input, { options.Output, options.Kind, options.Quality, options.Drawing },
+            options.Settings, [&](int percent) { progress.Show(percent, 100, label); },
+            static_cast<int>(cores), true, {} };
         request.ManageColour = options.ManageColour;
         const JobResult result = RunSketchJob(request);
         progress.Finish();
         if (!result.Ok) {
-            progress.Print(FailureLine(result.File, result.Message));
+            progress.Print(FileLine(result.File, result.Message));
             return ExitFailure;
         }
         return ExitSuccess;
@@ -74,27 +56,14 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     std::error_code error;
     std::filesystem::create_directories(options.OutDir, error);
     if (!std::filesystem::is_directory(options.OutDir)) {
-        progress.Print(FailureLine(options.OutDir,
+        progress.Print(FileLine(options.OutDir,
             "The output folder cannot be created" + (error ? ": " + error.message() : std::string()) + "."));
         return ExitFailure;
     }
 
-    // Two inputs with the same name (a.jpg and a.gif) would write the same output; the later
-    // ones fail rather than overwrite the first one's result. No output may be an input.
     const std::size_t count = options.Inputs.size();
-    const InputSet inputs(options.Inputs);
-    std::vector<std::string> outputs(count);
-    std::vector<std::string> clashes(count);
-    std::map<std::string, std::size_t> firstUse;
-    for (std::size_t i = 0; i < count; ++i) {
-        outputs[i] = OutputPathFor(options.Inputs[i], options.OutDir, options.Kind);
-        auto [place, inserted] = firstUse.emplace(outputs[i], i);
-        if (!inserted)
-            clashes[i] = "Its output " + outputs[i] + " is already the output of "
-                + options.Inputs[place->second] + ".";
-        else if (auto input = inputs.Clash(outputs[i]))
-            clashes[i] = ClashReason(outputs[i], i, *input, options.Inputs);
-    }
+    const std::vector<PlannedOutput> plan
+        = PlanOutputs(options.Inputs, InputSet(options.Inputs), options.OutDir, options.Kind);
 
     const std::size_t jobs = std::min<std::size_t>(options.Jobs > 0 ? options.Jobs : cores, count);
     // Cores the jobs leave idle are shared out among each job's sketch.
@@ -119,17 +88,26 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
     auto worker = [&] {
         for (std::size_t i = next++; i < count; i = next++) {
             JobResult result;
-            if (!clashes[i].empty()) {
-                result = { false, options.Inputs[i], clashes[i] };
+            if (plan[i].RepeatOf) {
+                progress.Print(
+                    FileLine(options.Inputs[i], "It is given more than once; it is sketched once."));
+            } else if (!plan[i].Refusal.empty()) {
+                result = { false, options.Inputs[i], plan[i].Refusal };
             } else {
-                JobRequest request { options.Inputs[i], { outputs[i], options.Kind, options.Quality },
-                    options.Settings, {}, threadsPerJob, true, {} };
+                JobRequest request { options.Inputs[i],
+                    { plan[i].Path, options.Kind, options.Quality, options.Drawing }, options.Settings, {},
+                    threadsPerJob, true, {} };
                 request.ManageColour = options.ManageColour;
                 std::uint64_t admitted = 0;
+                // A second call (before a trace) replaces what the job holds. Nothing is held
+                // while it waits, so two jobs never wait for each other.
                 if (budget)
                     request.Admit = [&](std::uint64_t footprint) {
-                        admitted = footprint;
+                        if (admitted != 0)
+                            gate.Release(admitted);
+                        admitted = 0;
                         gate.Acquire(footprint);
+                        admitted = footprint;
                     };
                 result = RunSketchJob(request);
                 if (admitted != 0)
@@ -137,7 +115,7 @@ int RunBatch(const CliOptions& options, std::FILE* errors, bool showProgress) {
             }
             if (!result.Ok) {
                 anyFailed = true;
-                progress.Print(FailureLine(result.File, result.Message));
+                progress.Print(FileLine(result.File, result.Message));
             }
             const std::size_t finished = ++done;
             progress.Show(static_cast<long long>(finished), static_cast<long long>(count),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "OutputNames.h"
 
 #include <cstdio>
 #include <string>
@@ -14,14 +15,12 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1; // at least one file failed
 inline constexpr int ExitUsage = 2;
 
-// The output path for an input with --out-dir: DIR/NAME.bmp (or .jpg, .png), where NAME is
-// the input's file name without its last extension.
-std::string OutputPathFor(const std::string& input, const std::string& outDir, OutputKind kind);
-
 // Runs every file; writes one line per failed file to errors ("quillmarrow-sketch: FILE:
 // reason", FILE being the input or the output the failure is about) and, when showProgress, a
 // progress bar. Returns ExitSuccess or ExitFailure. An output that is one of the inputs is a
-// failure of its input, and nothing is written there.
+// failure of its input, and nothing is written there. With --out-dir, the outputs are named as
+// OutputNames.h says; an input given again is sketched once, and its repeat gets a line of its
+// own that is no failure.
 //
 // Each file is one job on a thread of its own. A JPEG sketched while it is decoded takes one
 // more: the job's thread decodes while a worker sketches and writes. A picture loaded whole is

@@ -2,6 +2,8 @@
 
 #include "DisplayReduction.h"
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -17,7 +19,7 @@ JobPicture JobPictureOf(const pictures::PictureHeader& header) {
 }
 
 std::uint64_t JobFootprint(const std::optional<JobPicture>& picture, std::uint64_t heldBytes,
-    const SketchSettings& settings, OutputKind kind) {
+    const SketchSettings& settings, const OutputSpec& output) {
     if (!picture)
         return BaseBytes + 17 * heldBytes;
     const std::uint64_t pixels = static_cast<std::uint64_t>(picture->Width) * picture->Height;
@@ -32,8 +34,20 @@ std::uint64_t JobFootprint(const std::optional<JobPicture>& picture, std::uint64
         // reduced copy.
         bytes += picture->DecoderBytes + 4 * pixels + (picture->Transposed ? 4 * pixels : 0)
             + (settings.Reduce != 100 ? 4 * resultPixels : 0);
-    if (kind == OutputKind::Jpeg)
+    if (output.Kind == OutputKind::Jpeg)
         bytes += 3 * resultPixels; // the encoder's coefficients, for its optimised tables
+    if (output.Drawing.Collected(output.Kind)) {
+        // The gathered drawing at a bit a pixel (rows of whole 64-bit words), and the despeckle's
+        // second plane with its room for the largest speck.
+        const std::uint64_t plane
+            = (static_cast<std::uint64_t>(reduced.Width) + 63) / 64 * 8 * reduced.Height;
+        bytes += plane;
+        if (output.Drawing.Despeckle > 0)
+            bytes += plane
+                + 8
+                    * std::min<std::uint64_t>(
+                        resultPixels, static_cast<std::uint64_t>(output.Drawing.Despeckle) + 1);
+    }
     return bytes;
 }
 

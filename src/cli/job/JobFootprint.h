@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "ResultWriter.h"
 #include "pictures/Header.h"
 
 #include <cstdint>
@@ -25,10 +26,10 @@ struct JobPicture {
 JobPicture JobPictureOf(const pictures::PictureHeader& header);
 
 // Bytes one job holds at its peak for a picture of that kind, whose source holds heldBytes of
-// the file meanwhile, with the settings and output kind given. Without a picture: what every
-// job holds, the held bytes, and sixteen times them besides (about what a JPEG takes once
-// decoded).
+// the file meanwhile, with the settings and output given; up to the trace of an SVG or PDF,
+// whose need is known only from the drawing. Without a picture: what every job holds, the held
+// bytes, and sixteen times them besides (about what a JPEG takes once decoded).
 std::uint64_t JobFootprint(const std::optional<JobPicture>& picture, std::uint64_t heldBytes,
-    const SketchSettings& settings, OutputKind kind);
+    const SketchSettings& settings, const OutputSpec& output);
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "AvailableMemory.h"
 #include "DisplayReduction.h"
+#include "DrawingWriter.h"
 #include "JobFootprint.h"
 #include "OutputTarget.h"
 #include "ResultWriter.h"
@@ -39,27 +40,54 @@ std::string EmptyResult(platform::Size size) {
 struct OpenedOutput {
     std::unique_ptr<OutputTarget> Target;
     std::unique_ptr<pictures::RowWriter> Writer;
+    DrawingWriter* Drawing = nullptr; // Writer, when the result is gathered first
     std::string Message;
 };
 
-OpenedOutput OpenOutput(const OutputSpec& output, platform::Size size) {
+// The percentages of the sketch, and the fractions of a trace after it.
+struct JobProgress {
+    std::function<void(int)> Sketch;
+    std::function<void(double)> Trace;
+};
+
+JobProgress ProgressOf(const JobRequest& request) {
+    if (!request.Progress || !IsVector(request.Output.Kind))
+        return { request.Progress, {} };
+    return { [&request](int percent) { request.Progress(percent / 2); },
+        [&request](double fraction) { request.Progress(50 + static_cast<int>(50 * fraction)); } };
+}
+
+OpenedOutput OpenOutput(const JobRequest& request, platform::Size size) {
+    const OutputSpec& output = request.Output;
     OpenedOutput opened;
     opened.Target = std::make_unique<OutputTarget>(output.Path);
     if (!opened.Target->Ok()) {
         opened.Message = opened.Target->Message();
         return opened;
     }
-    opened.Writer = MakeResultWriter(output.Kind, output.Quality, opened.Target->Fd(),
-        opened.Target->Positioned(), size.Width, size.Height);
+    const int fd = opened.Target->Fd();
+    const bool positioned = opened.Target->Positioned();
+    if (output.Drawing.Collected(output.Kind)) {
+        auto drawing = std::make_unique<DrawingWriter>(output, fd, positioned, size.Width, size.Height,
+            DrawingWriter::Hooks { request.Admit, ProgressOf(request).Trace });
+        opened.Drawing = drawing.get();
+        opened.Writer = std::move(drawing);
+    } else {
+        opened.Writer = MakeResultWriter(output, fd, positioned, size.Width, size.Height);
+    }
     if (!opened.Writer->Start())
         opened.Message = opened.Writer->Message();
     return opened;
 }
 
-// Ends a written output: the writer's last bytes, then the file moved into place.
-JobResult Complete(OpenedOutput& opened, const std::string& outputName, SketchRoute route) {
-    if (!opened.Writer->Finish())
-        return Failure(outputName, opened.Writer->Message(), route);
+// Ends a written output: the writer's last bytes (for a gathered result, its clean-up, trace
+// and file, whose failures but the file's are the picture's), then the file moved into place.
+JobResult Complete(
+    OpenedOutput& opened, const std::string& inputName, const std::string& outputName, SketchRoute route) {
+    if (!opened.Writer->Finish()) {
+        const bool pictures = opened.Drawing != nullptr && !opened.Drawing->FileFailed();
+        return Failure(pictures ? inputName : outputName, opened.Writer->Message(), route);
+    }
     if (!opened.Target->Commit())
         return Failure(outputName, opened.Target->Message(), route);
     return { true, {}, {}, route };
@@ -68,18 +96,18 @@ JobResult Complete(OpenedOutput& opened, const std::string& outputName, SketchRo
 JobResult WholePicture(platform::Surface picture, const JobRequest& request) {
     const SketchRoute route = SketchRoute::WholePicture;
     const platform::Surface result
-        = SketchPicture(std::move(picture), request.Settings, request.Progress, request.Threads);
+        = SketchPicture(std::move(picture), request.Settings, ProgressOf(request).Sketch, request.Threads);
     const platform::Size size { result.Width(), result.Height() };
     if (size.Width == 0 || size.Height == 0)
         return Failure(FileLabel(request.Input, false), EmptyResult(size), route);
     const std::string outputName = FileLabel(request.Output.Path, true);
-    OpenedOutput opened = OpenOutput(request.Output, size);
+    OpenedOutput opened = OpenOutput(request, size);
     if (!opened.Message.empty())
         return Failure(outputName, opened.Message, route);
     for (int y = 0; y < size.Height; ++y)
         if (!opened.Writer->WriteRow(result.Bits() + static_cast<std::size_t>(y) * size.Width))
             return Failure(outputName, opened.Writer->Message(), route);
-    return Complete(opened, outputName, route);
+    return Complete(opened, FileLabel(request.Input, false), outputName, route);
 }
 
 } // namespace
@@ -128,8 +156,8 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
         return Failure(inputName, failure.Message, SketchRoute::WholePicture);
     if (!request.ManageColour)
         reader->KeepStoredColours();
-    footprint = JobFootprint(
-        JobPictureOf(reader->Header()), source.HeldBytes(), request.Settings, request.Output.Kind);
+    footprint
+        = JobFootprint(JobPictureOf(reader->Header()), source.HeldBytes(), request.Settings, request.Output);
     if (request.Admit)
         request.Admit(*footprint);
 
@@ -139,15 +167,15 @@ JobResult RunJob(const JobRequest& request, std::optional<std::uint64_t>& footpr
         // A result with no pixels is refused only once the picture is known to decode: the
         // whole-picture route finds that out, for a picture that small.
         if (size.Width > 0 && size.Height > 0) {
-            OpenedOutput opened = OpenOutput(request.Output, size);
+            OpenedOutput opened = OpenOutput(request, size);
             if (!opened.Message.empty())
                 return Failure(outputName, opened.Message, route);
             RowSketcher sketcher(reader->Width(), reader->Height(), request.Settings, *opened.Writer);
-            const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, request.Progress);
+            const StreamOutcome outcome = SketchWhileDecoding(*reader, sketcher, ProgressOf(request).Sketch);
             if (outcome.Failed == StreamOutcome::Failure::Writing)
                 return Failure(outputName, opened.Writer->Message(), route);
             if (outcome.Failed == StreamOutcome::Failure::None)
-                return Complete(opened, outputName, route);
+                return Complete(opened, inputName, outputName, route);
             // Damage found while decoding: the decoder's verdict on the file, and the partial
             // result goes with the output target.
             return Failure(inputName, outcome.Message, route);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "ResultWriter.h"
 #include "Surface.h"
 
 #include <functional>
@@ -23,23 +24,20 @@ namespace cli {
 platform::Surface SketchPicture(platform::Surface picture, const SketchSettings& settings,
     const std::function<void(int)>& progress = {}, int threads = 1);
 
-struct OutputSpec {
-    std::string Path; // "-" for standard output
-    OutputKind Kind = OutputKind::Bmp;
-    int Quality = pictures::JpegDefaultQuality; // JPEG only
-};
-
 enum class SketchRoute { Streamed, WholePicture };
 
 struct JobRequest {
     std::string Input; // a path, or "-" for standard input
     OutputSpec Output;
     SketchSettings Settings;
-    std::function<void(int)> Progress; // the percentages done
+    // The percentages done. A traced result's sketch counts for the first half, its trace for
+    // the second.
+    std::function<void(int)> Progress;
     int Threads = 1; // for the engine, on the whole-picture route
     bool AllowStreaming = true; // false: the whole-picture route for every picture
     // Once the header is read, before anything large is allocated: the job's estimated
-    // footprint (a batch waits there until it fits beside the other jobs).
+    // footprint (a batch waits there until it fits beside the other jobs). Called again before
+    // a trace with what the job holds from then on, which replaces the first.
     std::function<void(std::uint64_t)> Admit;
     bool ManageColour = true; // false: the stored numbers, colour profiles unapplied
 };

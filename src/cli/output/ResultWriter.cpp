@@ -4,24 +4,31 @@
 #include "pictures/JpegWriter.h"
 #include "pictures/PngWriter.h"
 
+#include <cassert>
+
 namespace cli {
 
 std::unique_ptr<pictures::RowWriter> MakeResultWriter(
-    OutputKind kind, int quality, int fd, bool positioned, int width, int height) {
-    switch (kind) {
+    const OutputSpec& output, int fd, bool positioned, int width, int height) {
+    assert(!IsVector(output.Kind));
+    const pictures::DrawingStyle& style = output.Drawing.Style;
+    switch (output.Kind) {
     case OutputKind::Jpeg: {
-        // The window's JPEG save: the converter's defaults but for the quality.
+        // The window's JPEG save: the converter's defaults but for the quality and resolution.
         pictures::JpegSettings settings;
-        settings.Quality = quality;
-        return std::make_unique<pictures::JpegRowWriter>(fd, width, height, settings);
+        settings.Quality = output.Quality;
+        settings.DpiX = settings.DpiY = style.Dpi;
+        return std::make_unique<pictures::JpegRowWriter>(fd, width, height, settings, style.Ink);
     }
     case OutputKind::Png:
         return std::make_unique<pictures::PngRowWriter>(
-            fd, width, height, pictures::PngPixels::BlackAndWhite);
+            fd, width, height, pictures::PngPixels::BlackAndWhite, style);
     case OutputKind::Bmp:
+    case OutputKind::Svg:
+    case OutputKind::Pdf:
         break;
     }
-    return std::make_unique<pictures::BmpRowWriter>(fd, positioned, width, height);
+    return std::make_unique<pictures::BmpRowWriter>(fd, positioned, width, height, style);
 }
 
 } // namespace cli

@@ -8,14 +8,23 @@
 #include "pictures/RowWriter.h"
 
 #include <memory>
+#include <string>
 
 namespace cli {
 
-// A writer of a width x height result (both at least 1) into fd. positioned: fd is a new
-// regular file that may be written at any offset (a BMP's rows then go straight to their
-// places); otherwise everything goes out strictly in order (a pipe). quality is the JPEG
-// quality, 1 to 100.
+// Where a job's result goes, and how it is written.
+struct OutputSpec {
+    std::string Path; // "-" for standard output
+    OutputKind Kind = OutputKind::Bmp;
+    int Quality = pictures::JpegDefaultQuality; // JPEG only
+    DrawingSettings Drawing;
+};
+
+// A writer of a width x height result (both at least 1) into fd, of output's raster kind (BMP,
+// JPEG or PNG) with its style. positioned: fd is a new regular file that may be written at any
+// offset (a BMP's rows then go straight to their places); otherwise everything goes out strictly
+// in order (a pipe).
 std::unique_ptr<pictures::RowWriter> MakeResultWriter(
-    OutputKind kind, int quality, int fd, bool positioned, int width, int height);
+    const OutputSpec& output, int fd, bool positioned, int width, int height);
 
 } // namespace cli

@@ -52,7 +52,7 @@ std::optional<FileResult> Bmp24Refusal(int width, int height) {
     return std::nullopt;
 }
 
-std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height) {
+std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height, std::uint32_t pixelsPerMetre) {
     const std::uint64_t imageBytes = Bmp24Stride(width) * static_cast<std::uint64_t>(std::max(height, 0));
     const std::uint64_t fileBytes = Bmp24HeaderBytes + imageBytes;
     std::array<unsigned char, Bmp24HeaderBytes> bytes {};
@@ -69,8 +69,8 @@ std::array<unsigned char, Bmp24HeaderBytes> Bmp24Header(int width, int height) {
     Put16(info + 14, 24); // bits per pixel
     Put32(info + 16, 0); // BI_RGB
     Put32(info + 20, static_cast<std::uint32_t>(imageBytes));
-    Put32(info + 24, 3780); // 96 dpi in pixels per metre
-    Put32(info + 28, 3780);
+    Put32(info + 24, pixelsPerMetre);
+    Put32(info + 28, pixelsPerMetre);
     return bytes;
 }
 

@@ -1,12 +1,18 @@
 #include "pictures/JpegWriter.h"
 
+#include <algorithm>
+
 namespace pictures {
 
-JpegRowWriter::JpegRowWriter(int fd, int width, int height, const JpegSettings& settings)
+JpegRowWriter::JpegRowWriter(int fd, int width, int height, const JpegSettings& settings, platform::Color ink)
     : fd_(fd)
     , width_(width)
     , height_(height)
-    , settings_(settings) { }
+    , settings_(settings)
+    , ink_(ink) {
+    if (ink != platform::Black)
+        inked_.resize(static_cast<std::size_t>(std::max(width, 0)));
+}
 
 bool JpegRowWriter::Check(JpegResult result) {
     switch (result) {
@@ -27,6 +33,11 @@ bool JpegRowWriter::Start() {
 }
 
 bool JpegRowWriter::WriteRow(const std::uint32_t* colours) {
+    if (!inked_.empty()) {
+        std::transform(colours, colours + width_, inked_.begin(),
+            [ink = ink_](std::uint32_t c) { return c == platform::Black ? ink : c; });
+        colours = inked_.data();
+    }
     return Check(writer_.WriteRow(reinterpret_cast<const unsigned char*>(colours)));
 }
 

@@ -82,7 +82,8 @@ bool JpegSettingsFor(
         quality = JpegDefaultQuality;
     if (subsampling < 0 || subsampling > 5 || quality < 1 || quality > 100 || huffman < -1 || huffman > 1)
         return false;
-    settings = { subsampling, quality, huffman == -1 ? JpegDefaultOptimise : huffman == 1 };
+    settings = { subsampling, quality, huffman == -1 ? JpegDefaultOptimise : huffman == 1, DefaultDpi,
+        DefaultDpi };
     return true;
 }
 
@@ -148,6 +149,11 @@ JpegResult JpegWriter::Start(
                                                              : JCS_EXT_RGBX;
         jpeg_set_defaults(&s.Info);
         jpeg_set_quality(&s.Info, settings.Quality, TRUE);
+        if (settings.DpiX > 0 && settings.DpiY > 0) {
+            s.Info.density_unit = 1; // dots per inch
+            s.Info.X_density = static_cast<UINT16>(settings.DpiX);
+            s.Info.Y_density = static_cast<UINT16>(settings.DpiY);
+        }
         s.Info.optimize_coding = settings.Optimise ? TRUE : FALSE;
         if (settings.Subsampling == GreySubsampling) {
             jpeg_set_colorspace(&s.Info, JCS_GRAYSCALE);

@@ -22,6 +22,7 @@ struct PngRowWriter::State {
     int Width = 0;
     int Height = 0;
     PngPixels Pixels = PngPixels::BlackAndWhite;
+    DrawingStyle Style;
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     std::vector<unsigned char> Row; // one bit per pixel, the first pixel in the top bit
@@ -86,12 +87,13 @@ template <class Work> bool Guarded(PngRowWriter::State& s, const Work& work) {
 
 } // namespace
 
-PngRowWriter::PngRowWriter(int fd, int width, int height, PngPixels pixels)
+PngRowWriter::PngRowWriter(int fd, int width, int height, PngPixels pixels, const DrawingStyle& style)
     : state_(std::make_unique<State>()) {
     state_->Fd = fd;
     state_->Width = width;
     state_->Height = height;
     state_->Pixels = pixels;
+    state_->Style = style;
     if (pixels == PngPixels::BlackAndWhite)
         state_->Row.resize((static_cast<std::size_t>(width) + 7) / 8);
     state_->Out.reserve(OutBufferBytes);
@@ -118,8 +120,23 @@ bool PngRowWriter::Start() {
         if (blackAndWhite)
             png_set_compression_strategy(s.Png, Z_RLE);
         png_set_IHDR(s.Png, s.Info, static_cast<png_uint_32>(s.Width), static_cast<png_uint_32>(s.Height),
-            blackAndWhite ? 1 : 8, blackAndWhite ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+            blackAndWhite ? 1 : 8, blackAndWhite ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
             PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (blackAndWhite) {
+            // A row's bit is 1 for white (PackWhiteBits): index 1 is the paper.
+            const DrawingStyle& style = s.Style;
+            png_color palette[2] = { { static_cast<png_byte>(platform::RedOf(style.Ink)),
+                                         static_cast<png_byte>(platform::GreenOf(style.Ink)),
+                                         static_cast<png_byte>(platform::BlueOf(style.Ink)) },
+                { 255, 255, 255 } };
+            png_set_PLTE(s.Png, s.Info, palette, 2);
+            if (style.TransparentPaper) {
+                png_byte alpha[2] = { 255, 0 };
+                png_set_tRNS(s.Png, s.Info, alpha, 2, nullptr);
+            }
+        }
+        const png_uint_32 perMetre = PixelsPerMetre(s.Style.Dpi);
+        png_set_pHYs(s.Png, s.Info, perMetre, perMetre, PNG_RESOLUTION_METER);
         png_write_info(s.Png, s.Info);
         // Colours come as the bytes R, G, B and a fourth, which libpng leaves out.
         if (!blackAndWhite)

@@ -123,7 +123,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, 
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(
         !save && (request.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString());
+    dialog.setDefaultSuffix(Text(request.DefaultExtension));
     dialog.setWindowTitle(Text(request.Title));
     QStringList filters;
     for (const FileFilter& f : request.Filters)

@@ -38,6 +38,9 @@ struct FileDialogRequest {
     // Capacity of the caller's file-name buffer in characters, terminator included; a chosen
     // path that does not fit counts as a failure (no path returned). 0: no limit.
     std::size_t MaxFile = 0;
+    // Added to a chosen name that has no extension ("png"; the desktop platform's default
+    // extension), before the overwrite question is asked about it. Empty: none is added.
+    std::string DefaultExtension;
 };
 
 // Parses the desktop platform's filter text: description and pattern alternating, separated
@@ -45,14 +48,14 @@ struct FileDialogRequest {
 // pattern is dropped.
 std::vector<FileFilter> ParseFileFilter(std::string_view text);
 
-// Sets up a dialog for request (open or save): non-native, no default suffix, the filters,
+// Sets up a dialog for request (open or save): non-native, the default suffix asked, the filters,
 // folder, initial file-name text and the flags. From the first call on, no file dialog of the
 // process writes or reads a state file of its own (QtProject.conf).
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
 
 // Modal dialogs over owner (may be nullptr). The path exactly as chosen (absolute, no
-// extension added), or empty on cancel or failure. A name typed with wildcards ("*.bmp", the
-// usual initial text) lists the folder by that pattern and the dialog stays up.
+// extension added but the request's DefaultExtension), or empty on cancel or failure. A name typed with
+// wildcards ("*.bmp", the usual initial text) lists the folder by that pattern and the dialog stays up.
 std::optional<std::string> GetOpenFileName(QWidget* owner, const FileDialogRequest& request);
 std::optional<std::string> GetSaveFileName(QWidget* owner, const FileDialogRequest& request);
 

@@ -8,6 +8,7 @@
 // library's.
 #pragma once
 
+#include "pictures/DrawingStyle.h"
 #include "pictures/RowWriter.h"
 
 #include <cstdint>
@@ -30,10 +31,14 @@ struct JpegSettings {
     int Subsampling = JpegDefaultSubsampling;
     int Quality = JpegDefaultQuality; // 1 to 100
     bool Optimise = JpegDefaultOptimise; // optimised Huffman tables, else the standard ones
+    // The JFIF density in dots per inch across and down, 1 to MaxDpi; 0 in either: no
+    // resolution, only the aspect ratio 1:1 (libjpeg's own default).
+    int DpiX = DefaultDpi;
+    int DpiY = DefaultDpi;
 };
 
-// The settings for the converter's three numeric arguments (-1 = the default each); false when
-// one is outside the values ConvertBMPtoJPG.h lists.
+// The settings for the converter's three numeric arguments (-1 = the default each), at the
+// default density; false when one is outside the values ConvertBMPtoJPG.h lists.
 bool JpegSettingsFor(
     std::int32_t subsampling, std::int32_t quality, std::int32_t huffman, JpegSettings& settings);
 
@@ -68,10 +73,11 @@ private:
 };
 
 // A picture's colours written by JpegWriter with the settings given: the bytes the converter
-// makes from a bitmap of the same colours.
+// makes from a bitmap of the same colours and resolution. Black is written as ink.
 class JpegRowWriter final : public RowWriter {
 public:
-    JpegRowWriter(int fd, int width, int height, const JpegSettings& settings);
+    JpegRowWriter(
+        int fd, int width, int height, const JpegSettings& settings, platform::Color ink = platform::Black);
 
     bool Start() override;
     bool WriteRow(const std::uint32_t* colours) override;
@@ -84,6 +90,8 @@ private:
     int width_;
     int height_;
     JpegSettings settings_;
+    platform::Color ink_;
+    std::vector<std::uint32_t> inked_; // a row with Black turned into the ink, when that is not Black
     JpegWriter writer_;
 };
 

@@ -1,8 +1,10 @@
 // Writing a picture as a PNG file, row by row, with libpng: a black and white picture (a
-// sketch's result) in one bit per pixel, grey (0 black, 1 white), which loses nothing; or any
-// picture in 8-bit R, G, B.
+// sketch's result) in one bit per pixel, which loses nothing, through a palette of two entries
+// (index 0 the ink, index 1 the white paper, which a tRNS chunk may make transparent); or any
+// picture in 8-bit R, G, B. Both record their resolution in a pHYs chunk.
 #pragma once
 
+#include "pictures/DrawingStyle.h"
 #include "pictures/RowWriter.h"
 
 #include <memory>
@@ -10,13 +12,13 @@
 namespace pictures {
 
 enum class PngPixels {
-    BlackAndWhite, // every colour Black or White; one bit a pixel
-    Colour, // 24 bits a pixel
+    BlackAndWhite, // every colour Black or White; one bit a pixel, a two-colour palette
+    Colour, // 24 bits a pixel; the style's ink and transparency do not apply
 };
 
 class PngRowWriter final : public RowWriter {
 public:
-    PngRowWriter(int fd, int width, int height, PngPixels pixels);
+    PngRowWriter(int fd, int width, int height, PngPixels pixels, const DrawingStyle& style = {});
     ~PngRowWriter() override;
 
     bool Start() override;
