@@ -36,11 +36,10 @@ bool JxlInput::Feed(JxlDecoder* decoder) {
     const std::uint64_t left = source_.Size() - std::min(source_.Size(), source_.Position());
     std::ptrdiff_t got = 0;
     if (left > 0) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_, left));
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, left));
         if (buffer_.size() < kept + wanted)
             buffer_.resize(kept + wanted);
         got = source_.Read(buffer_.data() + kept, wanted);
-        chunk_ = std::min(chunk_ * 2, MostChunk);
     }
     filled_ += static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
     // At the end of the file (or when it cannot be read) libjxl keeps what it had.

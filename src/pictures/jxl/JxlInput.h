@@ -1,6 +1,7 @@
-// libjxl fed a JPEG XL file from its source: read in order, a chunk at a time, what libjxl has
+// libjxl fed a JPEG XL file from its source: read in order, 1 MiB at a time, what libjxl has
 // not consumed yet given to it again at the front of the next chunk; a source that holds the
-// file in memory is given whole, uncopied. Internal to the picture library.
+// file in memory is given whole, uncopied. libjxl 0.7 takes in every chunk whole, and keeps a
+// copy of what it cannot decode yet. Internal to the picture library.
 #pragma once
 
 #include <jxl/decode.h>
@@ -23,8 +24,8 @@ public:
     // open, so that libjxl tells a file that ends early from a damaged one.
     JxlDecoderStatus Process(JxlDecoder* decoder);
 
-    // The most bytes of the file held here at once: the chunk and what libjxl left of the last
-    // one, never more than the file; none for a source in memory.
+    // The most bytes of the file held at once, here and in libjxl's copy of what it has not
+    // decoded yet: no more than the file; none for a source in memory.
     std::uint64_t MostBytesHeld() const;
 
 private:
@@ -34,8 +35,8 @@ private:
     Source& source_;
     std::vector<unsigned char> buffer_;
     std::size_t filled_ = 0;
-    std::size_t chunk_ = std::size_t { 64 } << 10; // doubled each time, up to MostChunk
-    static constexpr std::size_t MostChunk = std::size_t { 4 } << 20;
+    // As much as the source reads ahead on opening: the first chunk comes from what it read.
+    static constexpr std::size_t Chunk = std::size_t { 1 } << 20;
     bool given_ = false; // the whole file in memory
 };
 
