@@ -35,10 +35,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(BENCH_JXL)
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
+#endif
+#if defined(BENCH_HEIF_ALONE)
 #include <libheif/heif.h>
+#endif
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
@@ -69,10 +73,6 @@ void WriteBytes(const std::string& path, const void* data, std::size_t size) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
         Fail("cannot write " + path);
-}
-
-int Cores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // PNG ---------------------------------------------------------------------------------------
@@ -185,6 +185,7 @@ void DecodeTiff(const std::string& path) {
     TIFFClose(tiff);
 }
 
+#if defined(BENCH_HEIF_ALONE)
 // HEIF (HEIC and AVIF) ----------------------------------------------------------------------
 
 void CheckHeif(heif_error error, const std::string& what) {
@@ -277,7 +278,14 @@ private:
     int answers_ = -1;
 };
 
+#endif
+
+#if defined(BENCH_JXL)
 // JPEG XL -----------------------------------------------------------------------------------
+
+int Cores() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void WriteJxl(const std::string& path, const std::vector<unsigned char>& rgb, int width, int height) {
     JxlEncoder* encoder = JxlEncoderCreate(nullptr);
@@ -352,6 +360,8 @@ void DecodeJxl(const std::string& path) {
     JxlDecoderDestroy(decoder);
 }
 
+#endif
+
 // -------------------------------------------------------------------------------------------
 
 struct Saved {
@@ -362,6 +372,7 @@ struct Saved {
     std::string Path;
 };
 
+#if defined(BENCH_HEIF_ALONE)
 std::function<void(const std::string&, const std::vector<unsigned char>&, int, int)> HeifWriter(
     heif_compression_format format) {
     return [format](const std::string& p, const std::vector<unsigned char>& rgb, int w, int h) {
@@ -369,16 +380,25 @@ std::function<void(const std::string&, const std::vector<unsigned char>&, int, i
     };
 }
 
+std::function<void(const std::string&)> HeifAloneWith(const std::string& decoder) {
+    return [decoder](const std::string& path) { HeifAlone::Process().Decode(path, decoder); };
+}
+#endif
+
 std::map<std::string, Saved>& Pictures() {
-    static std::map<std::string, Saved> pictures = {
-        { "png", { "png", 5640, 3172, WritePng, {} } },
-        { "webp", { "webp", 5640, 3172, WriteWebp, {} } },
-        { "tiff", { "tiff", 5640, 3172, WriteTiff, {} } },
-        { "heic", { "heic", 5640, 3172, HeifWriter(heif_compression_HEVC), {} } },
-        { "heic_12MP", { "heic_12MP", 4032, 3024, HeifWriter(heif_compression_HEVC), {} } },
-        { "avif", { "avif", 5640, 3172, HeifWriter(heif_compression_AV1), {} } },
-        { "jxl", { "jxl", 5640, 3172, WriteJxl, {} } },
-    };
+    static std::map<std::string, Saved> pictures
+        = { { "png", { "png", 5640, 3172, WritePng, {} } },
+              { "webp", { "webp", 5640, 3172, WriteWebp, {} } },
+              { "tiff", { "tiff", 5640, 3172, WriteTiff, {} } },
+#if defined(BENCH_HEIF_ALONE)
+              { "heic", { "heic", 5640, 3172, HeifWriter(heif_compression_HEVC), {} } },
+              { "heic_12MP", { "heic_12MP", 4032, 3024, HeifWriter(heif_compression_HEVC), {} } },
+              { "avif", { "avif", 5640, 3172, HeifWriter(heif_compression_AV1), {} } },
+#endif
+#if defined(BENCH_JXL)
+              { "jxl", { "jxl", 5640, 3172, WriteJxl, {} } },
+#endif
+          };
     return pictures;
 }
 
@@ -390,22 +410,23 @@ struct Reference {
     std::function<void(const std::string&)> DecodeAlone;
 };
 
-std::function<void(const std::string&)> HeifAloneWith(const std::string& decoder) {
-    return [decoder](const std::string& path) { HeifAlone::Process().Decode(path, decoder); };
-}
-
+// A build without HEIF or JPEG XL leaves their pictures out.
 const std::vector<Reference>& References() {
-    static const std::vector<Reference> references = {
-        { "png", "png", "libpng on one thread: it has none other", DecodePng },
-        { "webp", "webp", "libwebp on one thread", DecodeWebp },
-        { "webp_threads", "webp", "libwebp with use_threads", DecodeWebpThreaded },
-        { "tiff", "tiff", "libtiff on one thread: it has none other", DecodeTiff },
-        { "heic", "heic", "libheif's own libde265, alone", HeifAloneWith("") },
-        { "heic_12MP", "heic_12MP", "libheif's own libde265, alone", HeifAloneWith("") },
-        { "avif", "avif", "libheif's own dav1d, alone", HeifAloneWith("") },
-        { "avif_libaom", "avif", "libheif's own libaom, alone", HeifAloneWith("aom") },
-        { "jxl", "jxl", "libjxl on every core", DecodeJxl },
-    };
+    static const std::vector<Reference> references
+        = { { "png", "png", "libpng on one thread: it has none other", DecodePng },
+              { "webp", "webp", "libwebp on one thread", DecodeWebp },
+              { "webp_threads", "webp", "libwebp with use_threads", DecodeWebpThreaded },
+              { "tiff", "tiff", "libtiff on one thread: it has none other", DecodeTiff },
+#if defined(BENCH_HEIF_ALONE)
+              { "heic", "heic", "libheif's own libde265, alone", HeifAloneWith("") },
+              { "heic_12MP", "heic_12MP", "libheif's own libde265, alone", HeifAloneWith("") },
+              { "avif", "avif", "libheif's own dav1d, alone", HeifAloneWith("") },
+              { "avif_libaom", "avif", "libheif's own libaom, alone", HeifAloneWith("aom") },
+#endif
+#if defined(BENCH_JXL)
+              { "jxl", "jxl", "libjxl on every core", DecodeJxl },
+#endif
+          };
     return references;
 }
 
