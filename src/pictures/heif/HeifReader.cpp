@@ -111,10 +111,9 @@ public:
         // it allocates anything for one. A primary image over the largest side is read again
         // without the limit, for the loader to refuse by its size; any other image over it
         // makes the file damaged.
-        std::optional<heif_error> overLimit;
         heif_error error = Open(MaxPictureSide + 1);
         if (OverLimit(error)) {
-            overLimit = error;
+            unreadable_ = FailureMessage(kind_, error); // its message goes with its context
             error = Open(std::numeric_limits<int>::max());
         }
         if (reader_.ReadFellShort())
@@ -134,8 +133,6 @@ public:
             heif_image_handle_has_alpha_channel(primary) != 0, DecodingThreads(), fileBytes);
         width_ = header.Width;
         height_ = header.Height;
-        if (overLimit)
-            unreadable_ = FailureMessage(kind_, *overLimit);
         if (header.Width > MaxPictureSide || header.Height > MaxPictureSide)
             return true; // refused by its size, whatever else is wrong with the file
         if (!unreadable_.empty())

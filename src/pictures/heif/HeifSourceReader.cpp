@@ -17,6 +17,8 @@ std::int64_t HeifSourceReader::Position(void* self) {
 }
 
 int HeifSourceReader::Read(void* out, std::size_t size, void* self) {
+    if (size == 0)
+        return 0; // libheif asks for nothing, at times into no buffer at all
     auto* reader = static_cast<HeifSourceReader*>(self);
     auto* bytes = static_cast<unsigned char*>(out);
     const std::ptrdiff_t got = reader->source_.ReadAt(bytes, size, reader->position_);

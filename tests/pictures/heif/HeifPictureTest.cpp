@@ -372,6 +372,8 @@ TEST(HeifSource, AFileGivesWhatItsBytesInMemoryGive) {
         { "grid with a damaged tile", damaged },
         { "grid short of its edge", WriteHeif({ tile, tile }, { Codec::Av1, 2, 1, 129, 64, {} }) },
         { "grid claiming 60000 x 60000", WriteHeif({ tile }, { Codec::Av1, 1, 1, 60000, 60000, {} }) },
+        { "grid of a tile claiming 60000 x 60000",
+            WriteHeif({ ClaimingSize(tile, 60000, 60000) }, { Codec::Av1, 1, 1, 64, 64, {} }) },
     };
     QTemporaryDir folder;
     for (const auto& f : files) {
