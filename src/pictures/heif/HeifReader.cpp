@@ -127,10 +127,8 @@ public:
             return Fail(DamagedMessage(kind_, "its picture has no size"));
         header.Orientation = 1;
         header.Streams = false;
-        // What the memory source holds is counted by the loader already.
-        const std::uint64_t fileBytes = source_.Bytes() != nullptr ? 0 : source_.Size();
         header.DecoderBytes = LibheifBytes(kind_, header.Width, header.Height, LumaBits(primary),
-            heif_image_handle_has_alpha_channel(primary) != 0, DecodingThreads(), fileBytes);
+            heif_image_handle_has_alpha_channel(primary) != 0, DecodingThreads(), source_.Size());
         width_ = header.Width;
         height_ = header.Height;
         if (header.Width > MaxPictureSide || header.Height > MaxPictureSide)
