@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ int Refused(const heif_error& error) {
     return 1;
 }
 
+using ContextPtr = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
+using HandlePtr = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
+using ImagePtr = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
+using OptionsPtr = std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)>;
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,35 +71,38 @@ int main(int argc, char** argv) {
         return 2;
     std::ifstream in(argv[at], std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    heif_context* context = heif_context_alloc();
-    heif_image_handle* handle = nullptr;
-    heif_error error = heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr);
+    // Everything is let go on every way out, so that a leak check finds nothing to print.
+    const ContextPtr context(heif_context_alloc(), heif_context_free);
+    heif_error error
+        = heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr);
+    heif_image_handle* rawHandle = nullptr;
     if (error.code == heif_error_Ok)
-        error = heif_context_get_primary_image_handle(context, &handle);
+        error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    const HandlePtr handle(rawHandle, heif_image_handle_release);
     if (error.code != heif_error_Ok)
         return Refused(error);
-    const int luma = heif_image_handle_get_luma_bits_per_pixel(handle);
+    const int luma = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     const int bits = luma > 8 ? luma : 8;
-    const int channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    const int channels = heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 3;
     const heif_chroma chroma = bits == 8
         ? (channels == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB)
         : (channels == 4 ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE);
-    heif_decoding_options* options = heif_decoding_options_alloc();
+    const OptionsPtr options(heif_decoding_options_alloc(), heif_decoding_options_free);
     options->decoder_id = decoder;
     options->strict_decoding = strict ? 1 : 0;
     if (noThreadRoom) {
         LeaveNoRoomForAThread();
         ::alarm(2);
     }
-    heif_image* image = nullptr;
-    error = heif_decode_image(handle, &image, heif_colorspace_RGB, chroma, options);
-    heif_decoding_options_free(options);
+    heif_image* rawImage = nullptr;
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
+    const ImagePtr image(rawImage, heif_image_release);
     if (error.code != heif_error_Ok)
         return Refused(error);
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const std::uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     std::vector<std::uint16_t> samples;
     for (int y = 0; y < height; ++y)
         for (int i = 0; i < width * channels; ++i)
@@ -102,12 +111,9 @@ int main(int argc, char** argv) {
                                             | (plane[y * stride + 2 * i + 1] << 8)));
     std::ofstream out(argv[at + 1], std::ios::binary);
     out << width << ' ' << height << ' '
-        << heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) << ' ' << channels << ' '
-        << heif_image_is_premultiplied_alpha(image) << '\n';
+        << heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) << ' ' << channels
+        << ' ' << heif_image_is_premultiplied_alpha(image.get()) << '\n';
     out.write(
         reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(2 * samples.size()));
-    heif_image_release(image);
-    heif_image_handle_release(handle);
-    heif_context_free(context);
     return out ? 0 : 1;
 }

@@ -51,12 +51,13 @@ TEST(Libheif115StillNeeds, AnHevcDecoderOfItsOwn) {
     const LibheifRun damaged = RunLibheif(DamagedInTheMiddle(file), { "--decoder", "libde265", "--strict" });
     const bool showsDamage = damaged.Gave && !SamePixels(damaged.Picture, LibheifDecode(file));
     bool hangs = false;
-#if !defined(__SANITIZE_ADDRESS__) // its shadow memory does not fit under an address-space limit
+    const char* hanging = "is not tried here"; // its shadow memory does not fit under the limit
+#if !defined(__SANITIZE_ADDRESS__)
     hangs = !RunLibheif(file, { "--decoder", "libde265", "--no-thread-room" }).Ended;
+    hanging = hangs ? "hangs" : "does not hang";
 #endif
     std::cout << "[ note ] libheif's libde265 decoder " << (showsDamage ? "shows" : "refuses")
-              << " a damaged picture, and " << (hangs ? "hangs" : "does not hang")
-              << " when no thread can start\n";
+              << " a damaged picture; with no thread to start it " << hanging << "\n";
     EXPECT_TRUE(showsDamage || hangs)
         << "libheif's own HEVC decoder now refuses damage and does not hang: decode with decoder_id "
            "\"libde265\" and strict_decoding, delete HevcDecoderPlugin.cpp and HevcSequenceCheck.cpp, "
