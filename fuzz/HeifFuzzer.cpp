@@ -34,11 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteScratchFile(file, data, size);
     ::unlink(output.c_str());
 
+    // libheif reading the file through its source gives the verdict it gives on the bytes in
+    // memory (whose memory is counted differently: the source holds them). The bytes in memory
+    // are decoded first, so that the loads compared below follow one another as the window's
+    // and the companion's do.
+    const pictures::PictureResult inMemory = pictures::LoadPictureData(data, size, platform::White);
     const pictures::PictureResult window = pictures::LoadPicture(file, platform::White);
     fuzz::CheckLoadedPicture(window);
-    // libheif reading the file through its source gives the verdict it gives on the bytes in
-    // memory (whose memory is counted differently: the source holds them).
-    const pictures::PictureResult inMemory = pictures::LoadPictureData(data, size, platform::White);
     FUZZ_CHECK(inMemory.Error == window.Error || inMemory.Error == pictures::PictureError::OutOfMemory
         || window.Error == pictures::PictureError::OutOfMemory);
     FUZZ_CHECK(inMemory.Error != window.Error || inMemory.Message == window.Message);
