@@ -1,6 +1,8 @@
 // libheif reading a HEIF file through its Source: the boxes it parses, then each item's data
 // at the offsets the file gives, as libheif asks for them, never the whole file at once.
-// Internal to the picture library.
+// libheif 1.15 reads every picture's coded data once as it reads the boxes, and again to
+// decode it: the second read comes from the system's cache, where keeping the first here would
+// hold the whole file. Internal to the picture library.
 #pragma once
 
 #include <libheif/heif.h>
