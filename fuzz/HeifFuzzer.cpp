@@ -1,8 +1,8 @@
-// The loader over fuzzed HEIF and AVIF files, as the window opens them, and the companion's
-// whole job over the same file: the job succeeds exactly when the window's load does, fails
-// with the same reason and leaves no file, and otherwise writes the window's picture sketched.
-// A picture that loads is within the limits, has every pixel plainly set, and has the size its
-// header gave.
+// The loader over fuzzed HEIF and AVIF files, as the window opens them, with the verdict the
+// file's bytes in memory get; and the companion's whole job over the same file: the job
+// succeeds exactly when the window's load does, fails with the same reason and leaves no file,
+// and otherwise writes the window's picture sketched. A picture that loads is within the
+// limits, has every pixel plainly set, and has the size its header gave.
 //
 // The sketch settings come from the input's size, so that a seed stays a whole file.
 #include "FuzzCheck.h"
@@ -34,8 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteScratchFile(file, data, size);
     ::unlink(output.c_str());
 
+    // libheif reading the file through its source gives the verdict it gives on the bytes in
+    // memory (whose memory is counted differently: the source holds them). The bytes in memory
+    // are decoded first, so that the loads compared below follow one another as the window's
+    // and the companion's do.
+    const pictures::PictureResult inMemory = pictures::LoadPictureData(data, size, platform::White);
     const pictures::PictureResult window = pictures::LoadPicture(file, platform::White);
     fuzz::CheckLoadedPicture(window);
+    FUZZ_CHECK(inMemory.Error == window.Error || inMemory.Error == pictures::PictureError::OutOfMemory
+        || window.Error == pictures::PictureError::OutOfMemory);
+    FUZZ_CHECK(inMemory.Error != window.Error || inMemory.Message == window.Message);
     if (window.Ok()) {
         const auto header = pictures::ReadPictureHeader(data, size);
         FUZZ_CHECK(header && header->UprightWidth() == window.Image.Width()

@@ -8,6 +8,14 @@
 // open is printed as a multiple of its library's time. The window's open of a 4032 x 3024 HEIC
 // (a phone's 12 MP) is timed the same way.
 //
+// Each benchmark's label says how its library decodes alone. libpng and libtiff have no decode
+// on several threads, and run on one while the window does not (it inflates PNG on a thread of
+// its own, and decodes TIFF strips on several); libwebp runs on one thread, and again with its
+// use_threads option. libheif runs with its own decoders, as libheif chooses them (libde265 for
+// HEVC, dav1d for AV1) and, for AVIF, with its libaom decoder too, in a process of its own
+// (bench_heif_alone): here the program's decoders, registered with libheif by the first open,
+// would decode it. libjxl runs on every core.
+//
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_formats [--benchmark_filter=...]
 #include "HugePageVariant.h"
 #include "OpenTiming.h"
@@ -20,13 +28,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(BENCH_JXL)
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
+#endif
+#if defined(BENCH_HEIF_ALONE)
 #include <libheif/heif.h>
+#endif
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
@@ -123,6 +140,20 @@ void DecodeWebp(const std::string& path) {
     WebPFree(pixels);
 }
 
+// libwebp with its second thread (filtering beside decoding), into a fresh RGBA buffer.
+void DecodeWebpThreaded(const std::string& path) {
+    const std::string data = bench::ReadFile(path);
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        Fail("libwebp's configuration");
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_RGBA;
+    if (WebPDecode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &config) != VP8_STATUS_OK)
+        Fail("cannot decode " + path);
+    benchmark::DoNotOptimize(config.output.u.RGBA.rgba);
+    WebPFreeDecBuffer(&config.output);
+}
+
 // TIFF --------------------------------------------------------------------------------------
 
 void WriteTiff(const std::string& path, const std::vector<unsigned char>& rgb, int width, int height) {
@@ -159,6 +190,7 @@ void DecodeTiff(const std::string& path) {
     TIFFClose(tiff);
 }
 
+#if defined(BENCH_HEIF_ALONE)
 // HEIF (HEIC and AVIF) ----------------------------------------------------------------------
 
 void CheckHeif(heif_error error, const std::string& what) {
@@ -193,23 +225,67 @@ void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb, i
     heif_context_free(context);
 }
 
-void DecodeHeif(const std::string& path) {
-    const std::string data = bench::ReadFile(path);
-    heif_context* context = heif_context_alloc();
-    heif_context_set_max_decoding_threads(context, Cores());
-    CheckHeif(heif_context_read_from_memory_without_copy(context, data.data(), data.size(), nullptr), path);
-    heif_image_handle* handle = nullptr;
-    CheckHeif(heif_context_get_primary_image_handle(context, &handle), path);
-    heif_image* image = nullptr;
-    CheckHeif(
-        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr), path);
-    int stride = 0;
-    benchmark::DoNotOptimize(heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride));
-    heif_image_release(image);
-    heif_image_handle_release(handle);
-    heif_context_free(context);
-}
+// bench_heif_alone, started once and asked for each decode.
+class HeifAlone {
+public:
+    static HeifAlone& Process() {
+        static HeifAlone process;
+        return process;
+    }
 
+    // decoder: libheif's decoder_id, or empty for the one libheif chooses.
+    void Decode(const std::string& path, const std::string& decoder) {
+        const std::string request = path + (decoder.empty() ? "" : " " + decoder) + "\n";
+        if (::write(requests_, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+            Fail("bench_heif_alone does not listen");
+        std::string answer;
+        char c = 0;
+        while (::read(answers_, &c, 1) == 1 && c != '\n')
+            answer += c;
+        if (answer != "ok")
+            Fail("bench_heif_alone cannot decode " + path + ": " + answer);
+    }
+
+    HeifAlone(const HeifAlone&) = delete;
+    HeifAlone& operator=(const HeifAlone&) = delete;
+
+private:
+    HeifAlone() {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            Fail("no pipe for bench_heif_alone");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char program[] = BENCH_HEIF_ALONE;
+        char* arguments[] = { program, nullptr };
+        if (posix_spawn(&pid_, program, &actions, nullptr, arguments, environ) != 0)
+            Fail("cannot start " + std::string(program));
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        requests_ = in[1];
+        answers_ = out[0];
+    }
+    ~HeifAlone() {
+        ::close(requests_); // it ends at the end of its input
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(answers_);
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int answers_ = -1;
+};
+
+#endif
+
+#if defined(BENCH_JXL)
 // JPEG XL -----------------------------------------------------------------------------------
 
 void WriteJxl(const std::string& path, const std::vector<unsigned char>& rgb, int width, int height) {
@@ -285,6 +361,8 @@ void DecodeJxl(const std::string& path) {
     JxlDecoderDestroy(decoder);
 }
 
+#endif
+
 // -------------------------------------------------------------------------------------------
 
 struct Saved {
@@ -292,33 +370,65 @@ struct Saved {
     int Width;
     int Height;
     std::function<void(const std::string&, const std::vector<unsigned char>&, int, int)> Write;
-    std::function<void(const std::string&)> DecodeAlone;
     std::string Path;
 };
 
-std::vector<Saved>& Pictures() {
-    static std::vector<Saved> pictures = {
-        { "png", 5640, 3172, WritePng, DecodePng, {} },
-        { "webp", 5640, 3172, WriteWebp, DecodeWebp, {} },
-        { "tiff", 5640, 3172, WriteTiff, DecodeTiff, {} },
-        { "heic", 5640, 3172,
-            [](const std::string& p, const std::vector<unsigned char>& rgb, int w, int h) {
-                WriteHeif(p, rgb, w, h, heif_compression_HEVC);
-            },
-            DecodeHeif, {} },
-        { "heic_12MP", 4032, 3024,
-            [](const std::string& p, const std::vector<unsigned char>& rgb, int w, int h) {
-                WriteHeif(p, rgb, w, h, heif_compression_HEVC);
-            },
-            DecodeHeif, {} },
-        { "avif", 5640, 3172,
-            [](const std::string& p, const std::vector<unsigned char>& rgb, int w, int h) {
-                WriteHeif(p, rgb, w, h, heif_compression_AV1);
-            },
-            DecodeHeif, {} },
-        { "jxl", 5640, 3172, WriteJxl, DecodeJxl, {} },
+#if defined(BENCH_HEIF_ALONE)
+std::function<void(const std::string&, const std::vector<unsigned char>&, int, int)> HeifWriter(
+    heif_compression_format format) {
+    return [format](const std::string& p, const std::vector<unsigned char>& rgb, int w, int h) {
+        WriteHeif(p, rgb, w, h, format);
     };
+}
+
+std::function<void(const std::string&)> HeifAloneWith(const std::string& decoder) {
+    return [decoder](const std::string& path) { HeifAlone::Process().Decode(path, decoder); };
+}
+#endif
+
+std::map<std::string, Saved>& Pictures() {
+    static std::map<std::string, Saved> pictures
+        = { { "png", { "png", 5640, 3172, WritePng, {} } },
+              { "webp", { "webp", 5640, 3172, WriteWebp, {} } },
+              { "tiff", { "tiff", 5640, 3172, WriteTiff, {} } },
+#if defined(BENCH_HEIF_ALONE)
+              { "heic", { "heic", 5640, 3172, HeifWriter(heif_compression_HEVC), {} } },
+              { "heic_12MP", { "heic_12MP", 4032, 3024, HeifWriter(heif_compression_HEVC), {} } },
+              { "avif", { "avif", 5640, 3172, HeifWriter(heif_compression_AV1), {} } },
+#endif
+#if defined(BENCH_JXL)
+              { "jxl", { "jxl", 5640, 3172, WriteJxl, {} } },
+#endif
+          };
     return pictures;
+}
+
+// A library decoding a picture alone, next to the window's open of it.
+struct Reference {
+    const char* Name;
+    const char* Picture;
+    const char* Label; // how the library decodes
+    std::function<void(const std::string&)> DecodeAlone;
+};
+
+// A build without HEIF or JPEG XL leaves their pictures out.
+const std::vector<Reference>& References() {
+    static const std::vector<Reference> references
+        = { { "png", "png", "libpng on one thread: it has none other", DecodePng },
+              { "webp", "webp", "libwebp on one thread", DecodeWebp },
+              { "webp_threads", "webp", "libwebp with use_threads", DecodeWebpThreaded },
+              { "tiff", "tiff", "libtiff on one thread: it has none other", DecodeTiff },
+#if defined(BENCH_HEIF_ALONE)
+              { "heic", "heic", "libheif's own libde265, alone", HeifAloneWith("") },
+              { "heic_12MP", "heic_12MP", "libheif's own libde265, alone", HeifAloneWith("") },
+              { "avif", "avif", "libheif's own dav1d, alone", HeifAloneWith("") },
+              { "avif_libaom", "avif", "libheif's own libaom, alone", HeifAloneWith("aom") },
+#endif
+#if defined(BENCH_JXL)
+              { "jxl", "jxl", "libjxl on every core", DecodeJxl },
+#endif
+          };
+    return references;
 }
 
 // Each picture is written when its benchmark first runs, so that a filter skips the encoding.
@@ -329,12 +439,14 @@ void EnsureWritten(Saved& picture) {
     picture.Write(picture.Path, PhotoPixels(picture.Width, picture.Height), picture.Width, picture.Height);
 }
 
-void BM_OpenNextToLibrary(benchmark::State& state, Saved* picture) {
-    EnsureWritten(*picture);
+void BM_OpenNextToLibrary(benchmark::State& state, const Reference* reference) {
+    Saved& picture = Pictures().at(reference->Picture);
+    EnsureWritten(picture);
     const std::string settings = Folder().filePath("Quilmarrow.ini").toStdString();
+    state.SetLabel(reference->Label);
     bench::TimeOpenNextTo(
-        state, "library", [picture] { picture->DecodeAlone(picture->Path); }, picture->Path, picture->Width,
-        settings);
+        state, "library", [reference, &picture] { reference->DecodeAlone(picture.Path); }, picture.Path,
+        picture.Width, settings);
 }
 
 } // namespace
@@ -345,9 +457,9 @@ int main(int argc, char** argv) {
     bench::ApplyHugePageVariant();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (Saved& picture : Pictures())
+    for (const Reference& reference : References())
         benchmark::RegisterBenchmark(
-            (std::string("OpenNextToLibrary/") + picture.Name).c_str(), BM_OpenNextToLibrary, &picture)
+            (std::string("OpenNextToLibrary/") + reference.Name).c_str(), BM_OpenNextToLibrary, &reference)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(5.0)
             ->UseManualTime();

@@ -81,7 +81,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             if (const auto found = run.counters.find(counter); found != run.counters.end()) {
                 char value[32];
                 std::snprintf(value, sizeof value, "%.2f", static_cast<double>(found->second));
-                summary_.push_back(run.benchmark_name() + ": " + counter + " " + value);
+                summary_.push_back(run.benchmark_name() + ": " + counter + " " + value
+                    + (run.report_label.empty() ? "" : " (" + run.report_label + ")"));
             }
 }
 

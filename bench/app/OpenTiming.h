@@ -41,7 +41,8 @@ void TimeOpenNextTo(benchmark::State& state, const std::string& name, const std:
 // The whole file in one read, as the window reads it.
 std::string ReadFile(const std::string& path);
 
-// Prints each benchmark and, at the end, the counters named, one line each, for every run.
+// Prints each benchmark and, at the end, the counters named, one line each, for every run,
+// with the run's label.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(std::vector<std::string> counters)

@@ -499,6 +499,21 @@ std::string AvifWithDamagedData(const std::string& folder) {
 const std::string TooLargeReason
     = "The picture is 60000 x 60000 pixels; at most 32767 on a side can be opened.";
 
+// A build without a kind names it and refuses its files, whatever is wrong with them.
+#if defined(QUILLMARROW_WITHOUT_HEIF)
+constexpr bool WithoutHeif = true;
+#else
+constexpr bool WithoutHeif = false;
+#endif
+#if defined(QUILLMARROW_WITHOUT_JXL)
+constexpr bool WithoutJxl = true;
+#else
+constexpr bool WithoutJxl = false;
+#endif
+const char* const HeifLeftOut = "It is a HEIF file, which this build of the program cannot open.";
+const char* const AvifLeftOut = "It is an AVIF file, which this build of the program cannot open.";
+const char* const JxlLeftOut = "It is a JPEG XL file, which this build of the program cannot open.";
+
 const OpenRow OpenRows[] = {
     { "zero-byte file", [](const std::string& f) { return WriteFile(f + "/empty.bmp", ""); }, false,
         "The file is empty." },
@@ -544,16 +559,20 @@ const OpenRow OpenRows[] = {
         "The WebP file is damaged: its image data is invalid." },
     { "WebP canvas claiming 60000 x 60000", HugeWebp, false, TooLargeReason.c_str() },
     { "JPEG XL cut after its headers", TruncatedJxl, false,
-        "The JPEG XL file is incomplete or damaged: its data ends early." },
+        WithoutJxl ? JxlLeftOut : "The JPEG XL file is incomplete or damaged: its data ends early." },
     { "JPEG XL whose data is damaged", DamagedJxl, false,
-        "The JPEG XL file is damaged: its image data is invalid." },
-    { "JPEG XL header claiming 60000 x 60000", HugeJxl, false, TooLargeReason.c_str() },
+        WithoutJxl ? JxlLeftOut : "The JPEG XL file is damaged: its image data is invalid." },
+    { "JPEG XL header claiming 60000 x 60000", HugeJxl, false,
+        WithoutJxl ? JxlLeftOut : TooLargeReason.c_str() },
 
-    { "HEIC cut short", HeicCutShort, false, "The HEIF file is incomplete or damaged: its data ends early." },
-    { "HEIC header claiming 60000 x 60000", HugeHeic, false, TooLargeReason.c_str() },
+    { "HEIC cut short", HeicCutShort, false,
+        WithoutHeif ? HeifLeftOut : "The HEIF file is incomplete or damaged: its data ends early." },
+    { "HEIC header claiming 60000 x 60000", HugeHeic, false,
+        WithoutHeif ? HeifLeftOut : TooLargeReason.c_str() },
     { "HEIC grid whose tiles fall short of its edge", HeicGridShortOfItsEdge, false,
-        "The HEIF file is damaged: the tiles of its grid do not cover the picture." },
-    { "AVIF with damaged data", AvifWithDamagedData, false, "" },
+        WithoutHeif ? HeifLeftOut
+                    : "The HEIF file is damaged: the tiles of its grid do not cover the picture." },
+    { "AVIF with damaged data", AvifWithDamagedData, false, WithoutHeif ? AvifLeftOut : "" },
     { "a folder chosen as the file", [](const std::string& f) { return f + "/tmp"; }, false,
         "It is a folder, not a file." },
     { "file deleted between the dialog and the load",

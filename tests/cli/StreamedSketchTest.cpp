@@ -9,7 +9,9 @@
 #include "pictures/Load.h"
 
 #include "FileBytes.h"
+#if !defined(QUILLMARROW_WITHOUT_JXL)
 #include "JxlFixtures.h"
+#endif
 #include "PngBuilder.h"
 #include "PngChunks.h"
 #include "TiffBuilder.h"
@@ -52,6 +54,7 @@ test_support::RgbaPicture RgbaOf(const QImage& image) {
     return picture;
 }
 
+#if !defined(QUILLMARROW_WITHOUT_JXL)
 std::string JxlOf(const QImage& image, bool lossless, int orientation = 1) {
     test_support::JxlRequest request;
     request.Width = image.width();
@@ -62,6 +65,7 @@ std::string JxlOf(const QImage& image, bool lossless, int orientation = 1) {
     request.Frames = { RgbaOf(image).Rgba };
     return test_support::JxlFile(request);
 }
+#endif
 
 // The data cut in the middle of its scans, closed by an end-of-image marker: complete by its
 // markers, damaged to the decoder.
@@ -176,8 +180,10 @@ protected:
             test_support::WebpAnimation(64, 40,
                 { { test_support::WebpLossless(test_support::PhotoRgba(30, 20, true)), 10, 8 },
                     { test_support::WebpLossy(RgbaOf(PhotoLike(64, 40))), 0, 0 } }));
+#if !defined(QUILLMARROW_WITHOUT_JXL)
         WriteFileBytes(Made("photo.jxl"), JxlOf(PhotoLike(400, 300), false));
         WriteFileBytes(Made("turned.jxl"), JxlOf(PhotoLike(57, 31), true, 6));
+#endif
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -232,44 +238,50 @@ TEST_P(StreamedSketch, BothRoutesGiveTheWindowsSketch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch,
-    ::testing::Values(PictureCase { "plasma.jpg", SketchRoute::Streamed },
-        PictureCase { "plasma-422-progressive.jpg", SketchRoute::Streamed },
-        PictureCase { "plasma-444.jpg", SketchRoute::Streamed },
-        PictureCase { "grey.jpg", SketchRoute::Streamed }, PictureCase { "tiny.jpg", SketchRoute::Streamed },
-        PictureCase { "large.jpg", SketchRoute::Streamed },
-        PictureCase { "large-progressive.jpg", SketchRoute::Streamed },
-        PictureCase { "row.jpg", SketchRoute::Streamed }, PictureCase { "column.jpg", SketchRoute::Streamed },
-        PictureCase { "widest.jpg", SketchRoute::Streamed },
-        PictureCase { "tallest.jpg", SketchRoute::Streamed },
-        PictureCase { "cmyk.jpg", SketchRoute::Streamed },
-        PictureCase { "turned.jpg", SketchRoute::WholePicture },
-        PictureCase { "large.png", SketchRoute::Streamed },
-        PictureCase { "alpha16.png", SketchRoute::Streamed },
-        PictureCase { "grey2.png", SketchRoute::Streamed },
-        PictureCase { "png-named.jpg", SketchRoute::Streamed },
-        PictureCase { "interlaced.png", SketchRoute::WholePicture },
-        PictureCase { "turned.png", SketchRoute::WholePicture },
-        PictureCase { "large.tif", SketchRoute::Streamed },
-        PictureCase { "tiles.tif", SketchRoute::Streamed },
-        PictureCase { "turned.tif", SketchRoute::WholePicture },
-        PictureCase { "tiny.gif", SketchRoute::WholePicture },
-        PictureCase { "tiny.bmp", SketchRoute::WholePicture },
-        PictureCase { "icon-16-then-32.ico", SketchRoute::WholePicture },
-        PictureCase { "large.webp", SketchRoute::Streamed },
-        PictureCase { "lossless.webp", SketchRoute::Streamed },
-        PictureCase { "alpha.webp", SketchRoute::Streamed },
-        PictureCase { "turned.webp", SketchRoute::WholePicture },
-        PictureCase { "animated.webp", SketchRoute::WholePicture },
-        PictureCase { "photo.jxl", SketchRoute::WholePicture },
-        PictureCase { "turned.jxl", SketchRoute::WholePicture }),
-    [](const auto& info) {
-        std::string name;
-        for (const char* p = info.param.Name; *p != '\0'; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p)))
-                name += *p;
-        return name;
-    });
+const PictureCase PictureCases[] = {
+    { "plasma.jpg", SketchRoute::Streamed },
+    { "plasma-422-progressive.jpg", SketchRoute::Streamed },
+    { "plasma-444.jpg", SketchRoute::Streamed },
+    { "grey.jpg", SketchRoute::Streamed },
+    { "tiny.jpg", SketchRoute::Streamed },
+    { "large.jpg", SketchRoute::Streamed },
+    { "large-progressive.jpg", SketchRoute::Streamed },
+    { "row.jpg", SketchRoute::Streamed },
+    { "column.jpg", SketchRoute::Streamed },
+    { "widest.jpg", SketchRoute::Streamed },
+    { "tallest.jpg", SketchRoute::Streamed },
+    { "cmyk.jpg", SketchRoute::Streamed },
+    { "turned.jpg", SketchRoute::WholePicture },
+    { "large.png", SketchRoute::Streamed },
+    { "alpha16.png", SketchRoute::Streamed },
+    { "grey2.png", SketchRoute::Streamed },
+    { "png-named.jpg", SketchRoute::Streamed },
+    { "interlaced.png", SketchRoute::WholePicture },
+    { "turned.png", SketchRoute::WholePicture },
+    { "large.tif", SketchRoute::Streamed },
+    { "tiles.tif", SketchRoute::Streamed },
+    { "turned.tif", SketchRoute::WholePicture },
+    { "tiny.gif", SketchRoute::WholePicture },
+    { "tiny.bmp", SketchRoute::WholePicture },
+    { "icon-16-then-32.ico", SketchRoute::WholePicture },
+    { "large.webp", SketchRoute::Streamed },
+    { "lossless.webp", SketchRoute::Streamed },
+    { "alpha.webp", SketchRoute::Streamed },
+    { "turned.webp", SketchRoute::WholePicture },
+    { "animated.webp", SketchRoute::WholePicture },
+#if !defined(QUILLMARROW_WITHOUT_JXL)
+    { "photo.jxl", SketchRoute::WholePicture },
+    { "turned.jxl", SketchRoute::WholePicture },
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, StreamedSketch, ::testing::ValuesIn(PictureCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.Name; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+});
 
 // libpng's reading of a PNG as 8-bit grey levels, row after row; empty when it fails.
 std::vector<std::vector<unsigned char>> DecodePng(const std::string& path, int& width, int& height) {
@@ -425,8 +437,10 @@ TEST(DamagedWhileStreaming, FailsAsTheLoaderDoesAndLeavesNothing) {
         { "cut.tif", TiffOf(picture, COMPRESSION_LZW).left(300000) },
         { "cut.webp", QByteArray::fromStdString(test_support::WebpLossy(RgbaOf(picture)).substr(0, 9000)) },
         { "damaged.webp", QByteArray::fromStdString(Scrambled(test_support::WebpLossless(RgbaOf(picture)))) },
+#if !defined(QUILLMARROW_WITHOUT_JXL)
         { "cut.jxl", QByteArray::fromStdString(JxlOf(picture, false).substr(0, 5000)) },
         { "damaged.jxl", QByteArray::fromStdString(Scrambled(JxlOf(picture, true))) },
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -23,6 +23,7 @@ struct JxlRequest {
     int Orientation = 1;
     bool Premultiplied = false;
     std::string IccProfile; // the colours' profile instead of the sRGB encoding
+    int Effort = 0; // the encoder's effort, 1 (fastest) to 9; 0: libjxl's default
 };
 
 inline std::string JxlFile(const JxlRequest& request) {
@@ -60,6 +61,9 @@ inline std::string JxlFile(const JxlRequest& request) {
     }
     JxlEncoderFrameSettings* settings = ok ? JxlEncoderFrameSettingsCreate(encoder, nullptr) : nullptr;
     ok = ok && settings != nullptr;
+    if (ok && request.Effort > 0)
+        ok = JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, request.Effort)
+            == JXL_ENC_SUCCESS;
     if (ok && request.Lossless)
         ok = JxlEncoderSetFrameLossless(settings, JXL_TRUE) == JXL_ENC_SUCCESS;
     const JxlPixelFormat format { static_cast<std::uint32_t>(request.Channels),

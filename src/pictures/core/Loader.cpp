@@ -33,10 +33,12 @@ PictureResult Fail(PictureError error, std::string message) {
 std::string NoReaderMessage(PictureKind kind, const Source& source) {
     if (kind == PictureKind::Unknown)
         return UnopenableKindMessage(source.Head(), source.HeadSize());
+    // The article as the kind's name is said: "a HEIF file", "an AVIF file".
+    const std::string lead = std::string(kind == PictureKind::Avif ? "It is an " : "It is a ")
+        + PictureKindName(kind) + " file, which";
     if (LeftOutOfThisBuild(kind))
-        return std::string("It is a ") + PictureKindName(kind)
-            + " file, which this build of the program cannot open.";
-    return std::string("It is a ") + PictureKindName(kind) + " file, which cannot be opened.";
+        return lead + " this build of the program cannot open.";
+    return lead + " cannot be opened.";
 }
 
 PictureFootprint FootprintOf(const PictureHeader& header, const Source& source) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace pictures {
 
@@ -48,41 +47,42 @@ void EightBitRow(
 
 } // namespace
 
-void StoreHeifRows(const HeifPlanes& planes, int width, int height, Color background, std::uint32_t* out) {
-    const int channels = planes.Data[3] != nullptr ? 4 : 3;
-    bool plain = channels == 3;
-    for (int c = 0; c < channels; ++c)
-        plain = plain && planes.Bits[c] == 8;
-    const std::size_t w = static_cast<std::size_t>(width);
-    if (plain) {
-        for (int y = 0; y < height; ++y)
-            StoreOpaqueRow(planes.Data[0] + static_cast<std::ptrdiff_t>(y) * planes.Stride[0],
-                planes.Data[1] + static_cast<std::ptrdiff_t>(y) * planes.Stride[1],
-                planes.Data[2] + static_cast<std::ptrdiff_t>(y) * planes.Stride[2], width, out + y * w);
+HeifRowWriter::HeifRowWriter(const HeifPlanes& planes, int width, Color background)
+    : planes_(planes)
+    , width_(width)
+    , background_(background)
+    , channels_(planes.Data[3] != nullptr ? 4 : 3) {
+    plain_ = channels_ == 3;
+    for (int c = 0; c < channels_; ++c)
+        plain_ = plain_ && planes_.Bits[c] == 8;
+    if (plain_)
+        return;
+    for (int c = 0; c < channels_; ++c)
+        if (planes_.Bits[c] != 8)
+            tables_[c] = EightBitTable(planes_.Bits[c]);
+    eight_.resize(4 * static_cast<std::size_t>(width));
+}
+
+void HeifRowWriter::Store(int y, std::uint32_t* out) {
+    const auto row
+        = [this, y](int c) { return planes_.Data[c] + static_cast<std::ptrdiff_t>(y) * planes_.Stride[c]; };
+    if (plain_) {
+        StoreOpaqueRow(row(0), row(1), row(2), width_, out);
         return;
     }
-
-    std::vector<std::uint8_t> tables[4];
-    for (int c = 0; c < channels; ++c)
-        if (planes.Bits[c] != 8)
-            tables[c] = EightBitTable(planes.Bits[c]);
-    std::vector<std::uint8_t> rows(4 * w);
-    std::uint8_t* eight[4] = { rows.data(), rows.data() + w, rows.data() + 2 * w, rows.data() + 3 * w };
-    for (int y = 0; y < height; ++y) {
-        for (int c = 0; c < channels; ++c)
-            EightBitRow(planes.Data[c] + static_cast<std::ptrdiff_t>(y) * planes.Stride[c], planes.Bits[c],
-                tables[c], width, eight[c]);
-        std::uint32_t* row = out + y * w;
-        if (channels == 3)
-            StoreOpaqueRow(eight[0], eight[1], eight[2], width, row);
-        else if (planes.Premultiplied)
-            for (int x = 0; x < width; ++x)
-                row[x]
-                    = BlendPremultipliedOver(eight[0][x], eight[1][x], eight[2][x], eight[3][x], background);
-        else
-            for (int x = 0; x < width; ++x)
-                row[x] = BlendOver(eight[0][x], eight[1][x], eight[2][x], eight[3][x], background);
-    }
+    const std::size_t w = static_cast<std::size_t>(width_);
+    std::uint8_t* eight[4]
+        = { eight_.data(), eight_.data() + w, eight_.data() + 2 * w, eight_.data() + 3 * w };
+    for (int c = 0; c < channels_; ++c)
+        EightBitRow(row(c), planes_.Bits[c], tables_[c], width_, eight[c]);
+    if (channels_ == 3)
+        StoreOpaqueRow(eight[0], eight[1], eight[2], width_, out);
+    else if (planes_.Premultiplied)
+        for (int x = 0; x < width_; ++x)
+            out[x] = BlendPremultipliedOver(eight[0][x], eight[1][x], eight[2][x], eight[3][x], background_);
+    else
+        for (int x = 0; x < width_; ++x)
+            out[x] = BlendOver(eight[0][x], eight[1][x], eight[2][x], eight[3][x], background_);
 }
 
 } // namespace pictures

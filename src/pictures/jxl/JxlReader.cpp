@@ -1,20 +1,23 @@
 // JPEG XL files: decoded by libjxl, on as many threads as the picture gives work for, straight
 // into the surface as 8-bit R, G, B, A (libjxl rounds wider samples to the nearest value, as
-// EightBitsOf does), then made plain colours in place; an animation gives its first frame. The
-// pixels come in the file's own colour encoding, whose profile goes with the header for the
-// loader to convert; a lossy (XYB) picture comes out in the encoding the file names, or in sRGB
-// (with no profile to apply) when it names its colours by an ICC profile. Turned upright by
-// the loader, by the codestream's orientation, after decoding: libjxl turning it itself holds
-// several more copies of the picture meanwhile.
+// EightBitsOf does), each row then made plain colours as it is handed on; an animation gives
+// its first frame. The pixels come in the file's own colour encoding, whose profile goes with the
+// header for the loader to convert; a lossy (XYB) picture comes out in the encoding the file
+// names, or in sRGB (with no profile to apply) when it names its colours by an ICC profile.
+// Turned upright by the loader, by the codestream's orientation, after decoding: libjxl
+// turning it itself holds several more copies of the picture meanwhile.
 //
-// The file is read as a whole picture only: libjxl's row callback gathers the whole frame
+// libjxl is fed the file in order, a chunk at a time (JxlInput.h), or all at once when the
+// source holds it in memory. It never streams: libjxl's row callback gathers the whole frame
 // first, and hands out rows out of order on several threads.
+#include "Decoder.h"
+#include "JxlInput.h"
 #include "Kinds.h"
-#include "LegacyDecoder.h"
-#include "LegacyReader.h"
+#include "Messages.h"
 #include "RgbaPixels.h"
 #include "SilencedJxlPrinting.h"
 #include "UsableCpus.h"
+#include "pictures/Source.h"
 
 #include <jxl/decode.h>
 #include <jxl/encode.h> // JxlColorEncodingSetToSRGB, declared with the encoder in libjxl 0.7
@@ -24,7 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,22 +41,6 @@ struct DecoderDeleter {
 struct RunnerDeleter {
     void operator()(void* runner) const { JxlResizableParallelRunnerDestroy(runner); }
 };
-using Decoder = std::unique_ptr<JxlDecoder, DecoderDeleter>;
-
-// A decoder whose options are those every decode here takes: the picture as stored (the
-// loader turns it), with colours not premultiplied by alpha.
-Decoder NewDecoder(int events) {
-    // Debian's libjxl prints a trace line for every error it meets; the loader's message says
-    // what went wrong instead.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { SilenceLibraryPrinting(reinterpret_cast<const void*>(&JxlDecoderCreate)); });
-    Decoder decoder(JxlDecoderCreate(nullptr));
-    if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS
-        || JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
-        || JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
-        throw std::bad_alloc();
-    return decoder;
-}
 
 std::string Damaged(const char* reason) {
     return DamagedMessage(PictureKind::JpegXl, reason);
@@ -69,8 +56,15 @@ std::uint64_t JxlDecoderBytes(const JxlBasicInfo& info) {
         + (info.have_animation ? 16 * pixels : 0);
 }
 
-// The profile of the samples libjxl gives (see DecodeInto): the file's own, unless a lossy
-// picture names its colours by an ICC profile, which comes out as sRGB.
+// The threads libjxl suggests for the picture's size, no more than there are cores.
+std::size_t ThreadsFor(const JxlBasicInfo& info) {
+    const auto cores = static_cast<std::size_t>(platform::UsableCpus());
+    return std::clamp<std::size_t>(
+        JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize), 1, cores);
+}
+
+// The profile of the samples libjxl gives (see JxlPictureDecoder::TakeColourEncoding): the
+// file's own, unless a lossy picture names its colours by an ICC profile, which comes out as sRGB.
 ColourDescription JxlColour(const JxlDecoder* decoder, const JxlBasicInfo& info) {
     ColourDescription colour;
     colour.Samples = info.num_color_channels == 1 ? StoredSamples::Grey : StoredSamples::Rgb;
@@ -98,137 +92,174 @@ ColourDescription JxlColour(const JxlDecoder* decoder, const JxlBasicInfo& info)
     return colour;
 }
 
-bool ReadJxl(const unsigned char* data, std::size_t size, PictureHeader& header, std::string& message) {
-    const Decoder decoder = NewDecoder(JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING);
-    JxlBasicInfo info;
-    const JxlDecoderStatus status = JxlDecoderSetInput(decoder.get(), data, size) == JXL_DEC_SUCCESS
-        ? JxlDecoderProcessInput(decoder.get())
-        : JXL_DEC_ERROR;
-    if (status != JXL_DEC_BASIC_INFO || JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
-        message = status == JXL_DEC_NEED_MORE_INPUT ? EndsEarlyMessage(PictureKind::JpegXl)
-                                                    : Damaged("its header is invalid");
-        return false;
-    }
-    header.Kind = PictureKind::JpegXl;
-    header.Width = static_cast<int>(info.xsize); // at most 2^30, as the format allows
-    header.Height = static_cast<int>(info.ysize);
-    header.Orientation = std::clamp(static_cast<int>(info.orientation), 1, 8);
-    header.DecoderBytes = JxlDecoderBytes(info);
-    header.Streams = false;
-    // The colour encoding follows the basic information in the file's header.
-    if (JxlDecoderProcessInput(decoder.get()) == JXL_DEC_COLOR_ENCODING)
-        header.Colour = JxlColour(decoder.get(), info);
-    return true;
-}
+class JxlPictureDecoder final : public Decoder {
+public:
+    JxlPictureDecoder(Source& source, Color background)
+        : background_(background)
+        , input_(source) { }
 
-// The threads libjxl suggests for the picture's size, no more than there are cores.
-std::size_t ThreadsFor(const JxlBasicInfo& info) {
-    const auto cores = static_cast<std::size_t>(platform::UsableCpus());
-    return std::clamp<std::size_t>(
-        JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize), 1, cores);
-}
-
-// Decodes into surface, which the caller empties on failure; alpha tells whether the picture
-// has transparency.
-bool DecodeInto(const unsigned char* data, std::size_t size, const PictureHeader& header, Surface& surface,
-    bool& alpha, std::string& message) {
-    const Decoder decoder = NewDecoder(JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
-    const std::unique_ptr<void, RunnerDeleter> runner(JxlResizableParallelRunnerCreate(nullptr));
-    if (runner
-        && JxlDecoderSetParallelRunner(decoder.get(), JxlResizableParallelRunner, runner.get())
-            != JXL_DEC_SUCCESS)
-        throw std::bad_alloc();
-    if (JxlDecoderSetInput(decoder.get(), data, size) != JXL_DEC_SUCCESS)
-        throw std::bad_alloc();
-    // Input is not closed: libjxl then asks for more when the file ends early, rather than
-    // failing as it does for damage.
-    const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
-    JxlBasicInfo info {};
-    for (;;) {
-        switch (JxlDecoderProcessInput(decoder.get())) {
-        case JXL_DEC_BASIC_INFO:
-            if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS
-                || info.xsize != static_cast<std::uint32_t>(header.Width)
-                || info.ysize != static_cast<std::uint32_t>(header.Height)) {
-                message = Damaged("its header is invalid");
-                return false;
-            }
-            alpha = info.alpha_bits > 0;
-            if (runner)
-                JxlResizableParallelRunnerSetThreads(runner.get(), ThreadsFor(info));
-            break;
-        case JXL_DEC_COLOR_ENCODING:
-            // XYB samples are converted to the encoding the file names; one that gives an ICC
-            // profile instead would come out as linear sRGB, which shows far too dark.
-            if (!info.uses_original_profile
-                && JxlDecoderGetColorAsEncodedProfile(
-                       decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, nullptr)
-                    != JXL_DEC_SUCCESS) {
-                JxlColorEncoding sRgb;
-                JxlColorEncodingSetToSRGB(&sRgb, info.num_color_channels == 1 ? JXL_TRUE : JXL_FALSE);
-                JxlDecoderSetPreferredColorProfile(decoder.get(), &sRgb);
-            }
-            break;
-        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
-            std::size_t bytes = 0;
-            const std::size_t expected = std::size_t { info.xsize } * info.ysize * 4;
-            if (JxlDecoderImageOutBufferSize(decoder.get(), &format, &bytes) != JXL_DEC_SUCCESS
-                || bytes != expected) {
-                message = Damaged("its header is invalid");
-                return false;
-            }
-            // libjxl writes every pixel, on its threads, which fault the fresh pages in between
-            // them; a file that ends early holds only the pages it reached.
-            surface.ResizeUnfilled(header.Width, header.Height);
-            if (JxlDecoderSetImageOutBuffer(decoder.get(), &format, surface.Bits(), bytes) != JXL_DEC_SUCCESS)
-                throw std::bad_alloc();
-            break;
-        }
-        case JXL_DEC_FULL_IMAGE:
-            if (info.have_animation) // the first frame is the one shown first
-                return surface.Width() > 0;
-            break;
-        case JXL_DEC_SUCCESS:
-            return surface.Width() > 0;
-        case JXL_DEC_NEED_MORE_INPUT:
-            message = EndsEarlyMessage(PictureKind::JpegXl);
-            return false;
-        default:
-            message = Damaged("its image data is invalid");
+    bool ReadHeader(PictureHeader& header) override {
+        // Debian's libjxl prints a trace line for every error it meets; the loader's message
+        // says what went wrong instead.
+        static std::once_flag quiet;
+        std::call_once(
+            quiet, [] { SilenceLibraryPrinting(reinterpret_cast<const void*>(&JxlDecoderCreate)); });
+        // The picture as stored (the loader turns it), with colours not premultiplied by alpha.
+        decoder_.reset(JxlDecoderCreate(nullptr));
+        runner_.reset(JxlResizableParallelRunnerCreate(nullptr));
+        if (!decoder_
+            || JxlDecoderSubscribeEvents(
+                   decoder_.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE)
+                != JXL_DEC_SUCCESS
+            || JxlDecoderSetKeepOrientation(decoder_.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+            || JxlDecoderSetUnpremultiplyAlpha(decoder_.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+            || (runner_
+                && JxlDecoderSetParallelRunner(decoder_.get(), JxlResizableParallelRunner, runner_.get())
+                    != JXL_DEC_SUCCESS))
+            throw std::bad_alloc();
+        // Input is never closed: libjxl then asks for more when the file ends early, rather
+        // than failing as it does for damage.
+        const JxlDecoderStatus status = input_.Process(decoder_.get());
+        if (status != JXL_DEC_BASIC_INFO
+            || JxlDecoderGetBasicInfo(decoder_.get(), &info_) != JXL_DEC_SUCCESS) {
+            message_ = status == JXL_DEC_NEED_MORE_INPUT ? EndsEarlyMessage(PictureKind::JpegXl)
+                                                         : Damaged("its header is invalid");
             return false;
         }
+        header.Width = static_cast<int>(info_.xsize); // at most 2^30, as the format allows
+        header.Height = static_cast<int>(info_.ysize);
+        header.Orientation = std::clamp(static_cast<int>(info_.orientation), 1, 8);
+        header.DecoderBytes = JxlDecoderBytes(info_) + input_.MostBytesHeld();
+        header.Streams = false;
+        // The colour encoding follows the basic information in the file's header; whatever comes
+        // instead (the file's end, damage) is the decode's to report.
+        next_status_ = input_.Process(decoder_.get());
+        if (next_status_ == JXL_DEC_COLOR_ENCODING) {
+            TakeColourEncoding(&header);
+            next_status_.reset();
+        }
+        return true;
     }
-}
 
-bool DecodeJxl(const unsigned char* data, std::size_t size, const PictureHeader& header, Color background,
-    Surface& surface, std::string& message) {
-    bool decoded = false;
-    bool alpha = false;
-    try {
-        decoded = DecodeInto(data, size, header, surface, alpha, message);
-    } catch (...) {
-        surface.Resize(0, 0);
-        throw;
+    void GatherInto(Surface& surface) override { target_ = &surface; }
+
+    int ReadRows(std::uint32_t* const* rows, int count) override {
+        if (failed_)
+            return -1;
+        if (!decoded_ && !Decode()) {
+            if (message_.empty())
+                message_ = Damaged("it holds no picture");
+            failed_ = true;
+            return -1;
+        }
+        const int height = static_cast<int>(info_.ysize);
+        const std::size_t width = info_.xsize;
+        const int n = std::min(count, height - next_);
+        for (int i = 0; i < n; ++i)
+            StoreRgbaPixels(target_->Bits() + static_cast<std::size_t>(next_ + i) * width, rows[i], width,
+                info_.alpha_bits > 0, background_);
+        next_ += n;
+        return n;
     }
-    if (!decoded) {
-        if (message.empty())
-            message = Damaged("it holds no picture");
-        surface.Resize(0, 0);
-        return false;
+
+    int RowsRead() const override { return next_; }
+
+    bool Finish() override { return !failed_; }
+
+    const std::string& Message() const override { return message_; }
+
+private:
+    // Decodes the first frame whole into the target (the surface gathered into, or one of its
+    // own); false when it does not come, with message_ set when libjxl says why.
+    bool Decode() {
+        decoded_ = true;
+        if (target_ == nullptr) {
+            own_.ResizeUnfilled(static_cast<int>(info_.xsize), static_cast<int>(info_.ysize));
+            target_ = &own_;
+        }
+        if (runner_)
+            JxlResizableParallelRunnerSetThreads(runner_.get(), ThreadsFor(info_));
+        const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
+        bool given = false; // the output buffer
+        for (;;) {
+            const JxlDecoderStatus status = next_status_.value_or(input_.Process(decoder_.get()));
+            next_status_.reset();
+            switch (status) {
+            case JXL_DEC_COLOR_ENCODING:
+                TakeColourEncoding(nullptr);
+                break;
+            case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+                std::size_t bytes = 0;
+                const std::size_t expected = std::size_t { info_.xsize } * info_.ysize * 4;
+                if (JxlDecoderImageOutBufferSize(decoder_.get(), &format, &bytes) != JXL_DEC_SUCCESS
+                    || bytes != expected) {
+                    message_ = Damaged("its header is invalid");
+                    return false;
+                }
+                // libjxl writes every pixel, on its threads.
+                if (JxlDecoderSetImageOutBuffer(decoder_.get(), &format, target_->Bits(), bytes)
+                    != JXL_DEC_SUCCESS)
+                    throw std::bad_alloc();
+                given = true;
+                break;
+            }
+            case JXL_DEC_FULL_IMAGE:
+                if (info_.have_animation) // the first frame is the one shown first
+                    return given;
+                break;
+            case JXL_DEC_SUCCESS:
+                return given;
+            case JXL_DEC_NEED_MORE_INPUT:
+                message_ = EndsEarlyMessage(PictureKind::JpegXl);
+                return false;
+            default:
+                message_ = Damaged("its image data is invalid");
+                return false;
+            }
+        }
     }
-    const std::size_t count
-        = static_cast<std::size_t>(surface.Width()) * static_cast<std::size_t>(surface.Height());
-    StoreRgbaPixels(surface.Bits(), surface.Bits(), count, alpha, background);
-    return true;
-}
+
+    // The colour encoding once libjxl has read it: its description for header (when given), and
+    // for XYB samples the encoding they come out in. One that gives an ICC profile instead would
+    // come out as linear sRGB, which shows far too dark: sRGB is asked for then.
+    void TakeColourEncoding(PictureHeader* header) {
+        if (header != nullptr)
+            header->Colour = JxlColour(decoder_.get(), info_);
+        if (!info_.uses_original_profile
+            && JxlDecoderGetColorAsEncodedProfile(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, nullptr)
+                != JXL_DEC_SUCCESS) {
+            JxlColorEncoding sRgb;
+            JxlColorEncodingSetToSRGB(&sRgb, info_.num_color_channels == 1 ? JXL_TRUE : JXL_FALSE);
+            JxlDecoderSetPreferredColorProfile(decoder_.get(), &sRgb);
+        }
+    }
+
+    const Color background_;
+    JxlInput input_;
+    std::unique_ptr<void, RunnerDeleter> runner_; // outlives the decoder that runs on it
+    std::unique_ptr<JxlDecoder, DecoderDeleter> decoder_;
+    JxlBasicInfo info_ {};
+    std::optional<JxlDecoderStatus> next_status_; // read with the header, for the decode to take
+    Surface* target_ = nullptr;
+    Surface own_; // for a caller that reads rows without gathering the picture
+    bool decoded_ = false;
+    bool failed_ = false;
+    int next_ = 0;
+    std::string message_;
+};
+
+class JxlKindReader final : public KindReader {
+public:
+    KindAbilities Abilities() const override { return { true, false, false }; }
+    std::unique_ptr<Decoder> Open(Source& source, Color background) const override {
+        return std::make_unique<JxlPictureDecoder>(source, background);
+    }
+};
 
 } // namespace
 
-const LegacyReader JxlReader { ReadJxl, DecodeJxl, nullptr, nullptr, nullptr };
-
-// Read through its table of routes until it has a decoder of its own.
 const KindReader& JxlKind() {
-    static const LegacyKind kind(JxlReader);
+    static const JxlKindReader kind;
     return kind;
 }
 

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <utility>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace heiftest {
@@ -317,33 +320,51 @@ std::string WriteHeif(const std::vector<CodedPicture>& pictures, const Layout& l
     return ftyp + meta(static_cast<std::uint32_t>(ftyp.size() + metaSize + 8)) + Box("mdat", mdat);
 }
 
-Decoded LibheifDecode(const std::string& file) {
-    Decoded decoded;
+LibheifRun RunLibheif(const std::string& file, const std::vector<std::string>& options) {
+    LibheifRun run;
     char folder[] = "/tmp/heif-reference-XXXXXX";
     if (::mkdtemp(folder) == nullptr) {
         ADD_FAILURE() << "no temporary folder";
-        return decoded;
+        return run;
     }
     const std::string in = std::string(folder) + "/in";
     const std::string out = std::string(folder) + "/out";
+    const std::string printed = std::string(folder) + "/printed";
     std::ofstream(in, std::ios::binary) << file;
-    const int status = std::system((std::string(HEIF_REFERENCE_DECODE) + " " + in + " " + out).c_str());
+    std::string command = HEIF_REFERENCE_DECODE;
+    for (const std::string& option : options)
+        command += " " + option;
+    command += " " + in + " " + out + " >/dev/null 2>" + printed;
+    const int status = std::system(command.c_str());
+    run.Ended = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    run.Gave = run.Ended && WEXITSTATUS(status) == 0;
+    {
+        std::ifstream errors(printed, std::ios::binary);
+        run.Printed.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    }
     std::ifstream result(out, std::ios::binary);
     int premultiplied = 0;
-    Samples& s = decoded.Pixels;
-    if (status != 0 || !(result >> s.Width >> s.Height >> s.Bits >> s.Channels >> premultiplied)) {
-        ADD_FAILURE() << "libheif's reference decode failed (" << status << ")";
-    } else {
+    Samples& s = run.Picture.Pixels;
+    if (run.Gave && (result >> s.Width >> s.Height >> s.Bits >> s.Channels >> premultiplied)) {
         result.get();
         s.Values.resize(static_cast<std::size_t>(s.Width) * s.Height * s.Channels);
         result.read(
             reinterpret_cast<char*>(s.Values.data()), static_cast<std::streamsize>(2 * s.Values.size()));
-        decoded.Premultiplied = premultiplied != 0;
+        run.Picture.Premultiplied = premultiplied != 0;
+    } else {
+        run.Gave = false;
     }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
+    for (const std::string& made : { in, out, printed })
+        std::remove(made.c_str());
     ::rmdir(folder);
-    return decoded;
+    return run;
+}
+
+Decoded LibheifDecode(const std::string& file) {
+    LibheifRun run = RunLibheif(file);
+    if (!run.Gave)
+        ADD_FAILURE() << "libheif's reference decode failed";
+    return std::move(run.Picture);
 }
 
 } // namespace heiftest

@@ -82,4 +82,16 @@ struct Decoded {
 };
 Decoded LibheifDecode(const std::string& file);
 
+// What libheif's own decoders made of a file, in that process of their own, with its options
+// (--decoder ID, --strict, --no-thread-room: see HeifReferenceDecode.cpp): whether it ended by
+// itself (rather than by its alarm, or a crash), the picture when it gave one, and everything
+// the codecs printed on standard error meanwhile.
+struct LibheifRun {
+    bool Ended = false;
+    bool Gave = false;
+    Decoded Picture;
+    std::string Printed;
+};
+LibheifRun RunLibheif(const std::string& file, const std::vector<std::string>& options = {});
+
 } // namespace heiftest

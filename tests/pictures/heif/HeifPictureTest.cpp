@@ -3,10 +3,15 @@
 // the one rule; the transforms turn a picture as a viewer does; grids as phones write them
 // work; damaged, truncated and oversized files are refused with their reason, and nothing of
 // the codecs reaches the terminal; a decode cannot hang when no thread can start.
+#include "FileBytes.h"
 #include "HeifFixtures.h"
 #include "pictures/Header.h"
 #include "pictures/Limits.h"
 #include "pictures/Load.h"
+#include "pictures/Reader.h"
+#include "pictures/Source.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +343,75 @@ TEST(HeifRefusal, TooLittleMemoryIsRefusedFromTheHeader) {
         EXPECT_EQ(LoadBytes(file, tight).Error, PictureError::OutOfMemory);
         tight.AvailableBytes = pictures::PeakBytes(footprint);
         EXPECT_TRUE(LoadBytes(file, tight).Ok());
+    }
+}
+
+void ExpectSameResult(const pictures::PictureResult& got, const pictures::PictureResult& expected) {
+    EXPECT_EQ(got.Error, expected.Error);
+    EXPECT_EQ(got.Message, expected.Message);
+    ExpectSamePixels(got.Image, expected.Image);
+}
+
+// A file read where it lies (libheif reading through the source at the offsets it asks for)
+// gives what its bytes in memory give: the same picture, or the same refusal.
+TEST(HeifSource, AFileGivesWhatItsBytesInMemoryGive) {
+    const std::string grid = Grid(Codec::Hevc);
+    const std::string avif = Encode(PhotoLike(64, 48, 8, true), Codec::Av1);
+    const CodedPicture tile = Code(PhotoLike(64, 64, 8, false), Codec::Av1);
+    std::string damaged = grid;
+    damaged[MdatStart(grid) + 300] = static_cast<char>(damaged[MdatStart(grid) + 300] ^ 0x5A);
+    const struct {
+        const char* Name;
+        std::string File;
+    } files[] = {
+        { "HEIC grid", grid },
+        { "AVIF with alpha", avif },
+        { "grid cut in its meta box", grid.substr(0, MdatStart(grid) / 2) },
+        { "grid cut in its tiles", grid.substr(0, (MdatStart(grid) + grid.size()) / 2) },
+        { "AVIF cut before its alpha", avif.substr(0, avif.size() - 10) },
+        { "grid with a damaged tile", damaged },
+        { "grid short of its edge", WriteHeif({ tile, tile }, { Codec::Av1, 2, 1, 129, 64, {} }) },
+        { "grid claiming 60000 x 60000", WriteHeif({ tile }, { Codec::Av1, 1, 1, 60000, 60000, {} }) },
+        { "grid of a tile claiming 60000 x 60000",
+            WriteHeif({ ClaimingSize(tile, 60000, 60000) }, { Codec::Av1, 1, 1, 64, 64, {} }) },
+    };
+    QTemporaryDir folder;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Name);
+        const std::string path = folder.filePath("picture").toStdString();
+        test_support::WriteFileBytes(path, f.File);
+        ExpectSameResult(pictures::LoadPicture(path, Background), LoadBytes(f.File));
+    }
+}
+
+// The rows read a band at a time, in bands of any height, are the whole picture's rows.
+TEST(HeifSource, RowsReadInBandsAreTheWholePicturesRows) {
+    for (const std::string& file : { Grid(Codec::Av1), Encode(PhotoLike(64, 48, 10, true), Codec::Hevc) }) {
+        const pictures::PictureResult whole = LoadBytes(file);
+        ASSERT_TRUE(whole.Ok()) << whole.Message;
+        pictures::Source source
+            = pictures::Source::FromMemory(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+        pictures::PictureResult failure;
+        const auto reader = pictures::PictureReader::Open(source, Background, {}, failure);
+        ASSERT_TRUE(reader) << failure.Message;
+        const int width = reader->Width();
+        Surface read(width, reader->Height());
+        int band = 1;
+        for (int y = 0; y < reader->Height(); y += band++) {
+            std::vector<std::vector<std::uint32_t>> rows(
+                static_cast<std::size_t>(band), std::vector<std::uint32_t>(static_cast<std::size_t>(width)));
+            std::vector<std::uint32_t*> pointers;
+            for (auto& row : rows)
+                pointers.push_back(row.data());
+            const int got = reader->ReadRows(pointers.data(), band);
+            ASSERT_EQ(got, std::min(band, reader->Height() - y));
+            for (int i = 0; i < got; ++i)
+                std::copy(
+                    rows[i].begin(), rows[i].end(), read.Bits() + static_cast<std::size_t>(y + i) * width);
+        }
+        EXPECT_EQ(reader->ReadRows(nullptr, 1), 0);
+        EXPECT_TRUE(reader->Finish());
+        ExpectSamePixels(read, whole.Image);
     }
 }
 

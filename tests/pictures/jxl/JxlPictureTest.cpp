@@ -4,14 +4,18 @@
 // animation gives its first frame, a lossy picture with an ICC profile comes out in sRGB. Bad
 // files are refused with a reason, and libjxl's own traces never reach standard error.
 #include "ExifOrientation.h"
+#include "FileBytes.h"
 #include "JxlFixtures.h"
 #include "PixelConversion.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
+#include "pictures/Reader.h"
+#include "pictures/Source.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QList>
+#include <QTemporaryDir>
 
 #include <jxl/decode.h>
 
@@ -289,6 +293,67 @@ TEST(JxlDamage, CutAndDamagedFilesAreRefusedSilently) {
         });
         EXPECT_EQ(printed, "");
     }
+}
+
+// A file read in order, a chunk at a time, gives what its bytes in memory give (libjxl fed the
+// whole file at once): the same picture, or the same refusal. The picture takes three chunks
+// of 1 MiB.
+TEST(JxlSource, AFileReadInChunksGivesWhatItsBytesInMemoryGive) {
+    JxlRequest big = Request(1100, 1000, 4, true);
+    big.Effort = 1;
+    const std::string file = JxlFile(big);
+    ASSERT_GT(file.size(), std::size_t { 2 } << 20) << "too small for three chunks";
+    std::string damaged = file;
+    damaged[file.size() * 3 / 4] = static_cast<char>(damaged[file.size() * 3 / 4] ^ 0x5A);
+    JxlRequest animation = Request(21, 11, 4, true);
+    animation.Frames.push_back(Samples(21, 11, 4, 9));
+    const std::string animated = JxlFile(animation);
+    const struct {
+        const char* Name;
+        std::string File;
+    } files[] = {
+        { "whole", file },
+        { "cut in its first chunk", file.substr(0, 400000) },
+        { "cut in its second chunk", file.substr(0, 1500000) },
+        { "cut in its third chunk", file.substr(0, 2100000) },
+        { "cut before its last byte", file.substr(0, file.size() - 1) },
+        { "damaged in its last chunk", damaged },
+        { "animation cut after its first frame", animated.substr(0, animated.size() - 20) },
+    };
+    QTemporaryDir folder;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Name);
+        const std::string path = folder.filePath("picture.jxl").toStdString();
+        test_support::WriteFileBytes(path, f.File);
+        const pictures::PictureResult read
+            = pictures::LoadPicture(path, Background, pictures::PictureLimits {});
+        const pictures::PictureResult inMemory = Load(f.File);
+        EXPECT_EQ(read.Error, inMemory.Error);
+        EXPECT_EQ(read.Message, inMemory.Message);
+        EXPECT_TRUE(SamePixels(read.Image, inMemory.Image));
+    }
+}
+
+// Rows read without the whole picture gathered into a surface of the caller's, a few at a
+// time, are the whole picture's rows (before its turn).
+TEST(JxlSource, RowsReadAFewAtATimeAreTheWholePicturesRows) {
+    const std::string file = JxlFile(Request(37, 29, 4, false));
+    const pictures::PictureResult whole = Load(file);
+    ASSERT_TRUE(whole.Ok()) << whole.Message;
+    pictures::Source source = pictures::Source::FromMemory(Bytes(file), file.size());
+    pictures::PictureResult failure;
+    const auto reader = pictures::PictureReader::Open(source, Background, {}, failure);
+    ASSERT_TRUE(reader) << failure.Message;
+    platform::Surface read(37, 29);
+    for (int y = 0; y < 29; y += 5) {
+        std::uint32_t* rows[5];
+        for (int i = 0; i < 5; ++i)
+            rows[i] = read.Bits() + static_cast<std::size_t>(std::min(y + i, 28)) * 37;
+        ASSERT_EQ(reader->ReadRows(rows, 5), std::min(5, 29 - y));
+    }
+    EXPECT_EQ(reader->ReadRows(nullptr, 1), 0);
+    EXPECT_TRUE(reader->Finish());
+    EXPECT_TRUE(SamePixels(read, whole.Image));
 }
 
 // The codestream's size header, written bit by bit (least significant first): a side over the

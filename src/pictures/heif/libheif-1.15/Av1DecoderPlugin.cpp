@@ -1,6 +1,8 @@
 // AV1 pictures for libheif through libaom, on one thread, which prints nothing and tells a
 // corrupt frame from a whole one (dav1d, libheif's first choice, logs to the terminal and gives
-// out what it could make of damaged data).
+// out what it could make of damaged data). For a single picture libheif's own libaom decoder
+// (decoder_id "aom") does as well at the same speed, but libheif 1.15 gives a grid's tiles to
+// dav1d whatever decoder_id says.
 #include "HeifDecoderPlugins.h"
 
 #include <aom/aom_decoder.h>

@@ -1,9 +1,11 @@
 // Decoders that libheif uses, in this process, in place of its own for HEVC (libde265) and AV1
 // (libaom). libheif 1.15's own plugins start libde265 on a worker thread and hang forever when
 // that thread cannot start, let dav1d print its complaints to the terminal and show damaged
-// pictures with made-up content. These decode in the calling thread (HEVC with workers of its
-// own when asked, below), print nothing, and fail with a reason whenever the codec reports
-// damage. Internal to the picture code.
+// pictures with made-up content, strict_decoding or not. Its decoder_id option cannot choose
+// its own libaom instead for a grid: the tiles go to the first decoder all the same. These
+// decode in the calling thread (HEVC with workers of its own when asked, below), print
+// nothing, and fail with a reason whenever the codec reports damage. Libheif115Test.cpp shows
+// what each still mends. Internal to the picture code.
 #pragma once
 
 #include <libheif/heif.h>

@@ -1,5 +1,7 @@
 #include "HeifGridCoverage.h"
 
+#include "pictures/Source.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -73,13 +75,6 @@ bool Children(const unsigned char* data, std::size_t begin, std::size_t end, std
         begin += static_cast<std::size_t>(size);
     }
     return true;
-}
-
-const Box* Find(const std::vector<Box>& boxes, std::uint32_t type) {
-    for (const Box& box : boxes)
-        if (box.Type == type)
-            return &box;
-    return nullptr;
 }
 
 struct Extent {
@@ -222,33 +217,44 @@ bool ReadIloc(const unsigned char* data, const Box& iloc, Items& items) {
     return true;
 }
 
-// The first bytes of an item's data (enough for a grid's description), wherever they are.
-bool ItemStart(const unsigned char* data, std::size_t size, const Items& items, std::uint32_t id,
+// The first bytes of an item's data (enough for a grid's description), wherever they are:
+// in the file (read through source) or in the meta box's 'idat' (in meta).
+bool ItemStart(Source& source, const unsigned char* meta, const Items& items, std::uint32_t id,
     std::vector<unsigned char>& bytes) {
     bytes.clear();
     const auto found = items.Locations.find(id);
     if (found == items.Locations.end())
         return false;
-    std::size_t begin = 0;
-    std::size_t end = size;
+    const bool inFile = found->second.Method == 0;
+    std::uint64_t begin = 0;
+    std::uint64_t end = source.Size();
     if (found->second.Method == 1) {
         if (items.Idat == nullptr)
             return false;
         begin = items.Idat->Payload;
         end = items.Idat->End;
-    } else if (found->second.Method != 0) {
+    } else if (!inFile) {
         return false;
     }
     for (const Extent& extent : found->second.Extents) {
         if (extent.Offset > end - begin)
             return false;
-        const std::size_t from = begin + static_cast<std::size_t>(extent.Offset);
+        const std::uint64_t from = begin + extent.Offset;
         const std::uint64_t available = end - from;
         const std::uint64_t length = extent.Length == 0 ? available : extent.Length;
         if (length > available)
             return false;
-        for (std::uint64_t i = 0; i < length && bytes.size() < 16; ++i)
-            bytes.push_back(data[from + i]);
+        const std::size_t wanted
+            = static_cast<std::size_t>(std::min<std::uint64_t>(length, 16 - bytes.size()));
+        const std::size_t at = bytes.size();
+        bytes.resize(at + wanted);
+        if (inFile) {
+            if (wanted > 0
+                && source.ReadAt(bytes.data() + at, wanted, from) != static_cast<std::ptrdiff_t>(wanted))
+                return false;
+        } else {
+            std::copy_n(meta + from, wanted, bytes.data() + at);
+        }
     }
     return true;
 }
@@ -280,10 +286,10 @@ bool TileSize(const unsigned char* data, const Items& items, std::uint32_t id, s
     return sized;
 }
 
-bool GridIsCovered(const unsigned char* data, std::size_t size, const Items& items, std::uint32_t grid,
-    std::string& reason) {
+bool GridIsCovered(
+    Source& source, const unsigned char* data, const Items& items, std::uint32_t grid, std::string& reason) {
     std::vector<unsigned char> description;
-    if (!ItemStart(data, size, items, grid, description) || description.size() < 8) {
+    if (!ItemStart(source, data, items, grid, description) || description.size() < 8) {
         reason = "its grid's description cannot be read";
         return false;
     }
@@ -326,18 +332,49 @@ bool GridIsCovered(const unsigned char* data, std::size_t size, const Items& ite
     return true;
 }
 
+// The file's first 'meta' box among its top-level boxes, read whole into meta; false when
+// there is none before a box that does not fit (a box cut short at the end does not matter).
+bool ReadMeta(Source& source, std::vector<unsigned char>& meta) {
+    std::uint64_t at = 0;
+    const std::uint64_t end = source.Size();
+    for (int boxes = 0; at < end && boxes <= 100000; ++boxes) {
+        unsigned char head[16] = {};
+        const std::ptrdiff_t got = source.ReadAt(head, sizeof head, at);
+        if (got < 8)
+            return false;
+        Fields fields(head, 0, static_cast<std::size_t>(got));
+        std::uint64_t size = 0;
+        std::uint64_t type = 0;
+        fields.Read(4, size);
+        fields.Read(4, type);
+        if (size == 1 && !fields.Read(8, size))
+            return false;
+        const std::uint64_t header = fields.At();
+        if (size == 0)
+            size = end - at;
+        if (size < header || size > end - at)
+            return false;
+        if (type == FourCc("meta")) {
+            // Read whole: libheif has read and parsed it all already.
+            meta.resize(static_cast<std::size_t>(size - header));
+            return source.ReadAt(meta.data(), meta.size(), at + header)
+                == static_cast<std::ptrdiff_t>(meta.size());
+        }
+        at += size;
+    }
+    return false;
+}
+
 } // namespace
 
-bool HeifGridsAreCovered(const unsigned char* data, std::size_t size, std::string& reason) {
-    std::vector<Box> boxes;
-    Children(data, 0, size, boxes); // a box cut short at the end does not matter here
-    const Box* meta = Find(boxes, FourCc("meta"));
+bool HeifGridsAreCovered(Source& source, std::string& reason) {
+    std::vector<unsigned char> meta;
     std::vector<Box> inMeta;
-    if (meta == nullptr || meta->End - meta->Payload < 4
-        || !Children(data, meta->Payload + 4, meta->End, inMeta)) {
+    if (!ReadMeta(source, meta) || meta.size() < 4 || !Children(meta.data(), 4, meta.size(), inMeta)) {
         reason = "its 'meta' box cannot be read";
         return false;
     }
+    const unsigned char* data = meta.data();
     Items items;
     bool read = true;
     for (const Box& box : inMeta)
@@ -371,7 +408,7 @@ bool HeifGridsAreCovered(const unsigned char* data, std::size_t size, std::strin
         return false;
     }
     for (const auto& [id, type] : items.Types)
-        if (type == FourCc("grid") && !GridIsCovered(data, size, items, id, reason))
+        if (type == FourCc("grid") && !GridIsCovered(source, data, items, id, reason))
             return false;
     return true;
 }
