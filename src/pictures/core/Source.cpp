@@ -186,7 +186,8 @@ std::ptrdiff_t Source::ReadFile(unsigned char* out, std::size_t size, std::uint6
 }
 
 std::ptrdiff_t Source::ReadAt(unsigned char* out, std::size_t size, std::uint64_t offset) {
-    if (offset >= size_)
+    // Nothing asked for is nothing read, whatever out points at (libraries ask with null).
+    if (size == 0 || offset >= size_)
         return 0;
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
     if (memory_ != nullptr) {
