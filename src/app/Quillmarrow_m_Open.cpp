@@ -19,12 +19,14 @@ platform::FileDialogRequest OpenRequest() {
     request.Title = "ﾌｧｲﾙを開く";
     // The first filter keeps its text as always, and its patterns take every kind the picture
     // reader opens, under each kind's usual names, so that photographs show without choosing
-    // another filter; the second names those kinds. A picture's kind is read from its content,
-    // and the dialog matches patterns without regard to case (PHOTO.HEIC shows).
+    // another filter; the second names those kinds; the last lists every file, for a picture
+    // whose name says nothing of its kind (a picture's kind is read from its content). The
+    // dialog matches patterns without regard to case (PHOTO.HEIC shows).
     const std::string patterns = "*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.ico;*.png;*.webp;*.tif;*.tiff;"
                                  "*.heic;*.heif;*.hif;*.avif;*.jxl";
     request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", patterns },
-        { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico, png, webp, tiff, heic, heif, avif, jxl)", patterns } };
+        { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico, png, webp, tiff, heic, heif, avif, jxl)", patterns },
+        { "All files (*)", "*" } };
     request.InitialDir = Quillmarrow_B::ImgPath;
     request.Flags = 0;
     return request;
