@@ -9,6 +9,7 @@
 #include "SignalCleanup.h"
 #include "UniqueFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -35,7 +36,8 @@ private:
     int fd_;
 };
 
-int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settings) {
+// writeError: on QM_ERR_WRITE, errno of the call that failed.
+int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settings, int& writeError) {
     SourceFile source(bmpPath);
     if (source.Fd() < 0)
         return QM_ERR_OPEN_SOURCE;
@@ -52,23 +54,34 @@ int Convert(const char* bmpPath, const char* jpgPath, const JpegSettings& settin
     // copy's handlers run first for as long as the file exists.
     platform::SignalCleanupScope cleanup;
     platform::UniqueFile output = platform::UniqueFile::Beside(jpgPath);
-    if (!output.Valid())
+    if (!output.Valid()) {
+        writeError = output.Error();
         return QM_ERR_WRITE;
+    }
 
     JpegEncoder encoder;
+    auto encoded = [&](int result) {
+        if (result == QM_ERR_WRITE)
+            writeError = encoder.WriteError();
+        return result;
+    };
     const PixelOrder order = layout.Order == BmpPixelOrder::Bgr ? PixelOrder::Bgr : PixelOrder::Bgrx;
     if (int result = encoder.Start(output.Fd(), layout.Width, layout.Height, order, settings);
         result != QM_OK)
-        return result;
+        return encoded(result);
     for (int y = 0; y < layout.Height; ++y) {
         if (int result = ReadBmpRow(source.Fd(), layout, y, row.data()); result != QM_OK)
             return result;
         if (int result = encoder.WriteRow(row.data()); result != QM_OK)
-            return result;
+            return encoded(result);
     }
     if (int result = encoder.Finish(); result != QM_OK)
-        return result;
-    return output.MoveTo(jpgPath) ? QM_OK : QM_ERR_WRITE;
+        return encoded(result);
+    if (!output.MoveTo(jpgPath)) {
+        writeError = output.Error();
+        return QM_ERR_WRITE;
+    }
+    return QM_OK;
 }
 
 } // namespace
@@ -82,9 +95,15 @@ extern "C" int16_t ConvertBMPtoJPG(
     quilmarrow::JpegSettings settings;
     if (quilmarrow::JpegSettingsFor(subsampling, quality, huffman, settings) != QM_OK)
         return QM_ERR_ARGUMENT;
+    int writeError = 0;
+    int result = QM_ERR_TOO_LARGE;
     try {
-        return static_cast<int16_t>(quilmarrow::Convert(bmpPath, jpgPath, settings));
+        result = quilmarrow::Convert(bmpPath, jpgPath, settings, writeError);
     } catch (const std::bad_alloc&) {
-        return QM_ERR_TOO_LARGE;
+        writeError = 0;
     }
+    // Set last, once the clean-up of the unfinished file (close, unlink) can no longer change it.
+    if (result == QM_ERR_WRITE)
+        errno = writeError != 0 ? writeError : EIO;
+    return static_cast<int16_t>(result);
 }
