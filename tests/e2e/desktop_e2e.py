@@ -3,9 +3,9 @@
 then use the installed program on a private Xvfb server with real X input (xdotool), real
 drops (XDND) and a screen reader's view (AT-SPI on a private D-Bus session bus).
 
-  1. The installed tree: desktop entry (Exec with %f, the picture types), AppStream metainfo
-     (appstreamcli validate --no-net), the icon at the hicolor sizes and scalable, the man page;
-     --help and --version answer without a display.
+  1. The installed tree: desktop entry (Exec with the installed program's absolute path and %f,
+     the picture types), AppStream metainfo (appstreamcli validate --no-net), the icon at the
+     hicolor sizes and scalable, the man page; --help and --version answer without a display.
   2. A picture named on the command line (relative to the working folder) opens at start-up
      with no dialog; a file that is not a picture explains itself over the empty window.
   3. AT-SPI: the buttons, scroll bars and progress bar show with their roles, names and values;
@@ -65,7 +65,8 @@ def install(build_dir, prefix):
     """The install of the end-to-end test, and what it adds for the desktop."""
     install_program(build_dir, prefix)
     entry = read_desktop_entry(os.path.join(prefix, "share/applications/quillmarrow.desktop"))
-    check(entry.get("Exec") == "quillmarrow %f", f"the desktop entry runs {entry.get('Exec')!r}")
+    program = os.path.join(prefix, "bin", "quillmarrow")
+    check(entry.get("Exec") == f"{program} %f", f"the desktop entry runs {entry.get('Exec')!r}, not {program}")
     mime = {t for t in entry.get("MimeType", "").split(";") if t}
     check(mime == MIME_TYPES, f"the desktop entry offers {sorted(mime)}")
 
