@@ -6,6 +6,7 @@
 #include "OutOfMemory.h"
 #include "PictureFile.h"
 #include "Quillmarrow_B.h"
+#include "SizeCaption.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -72,8 +73,7 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     P[0]->SetPicture(std::move(picture.Image));
     Pic_Orgn->SharePicture(*P[0]);
 
-    lbl_Size_S->setText(QString::number(P[0]->ScaleWidth()) + " * " + QString::number(P[0]->ScaleHeight()));
-    lbl_Size_S->adjustSize();
+    ShowSizeCaption(*lbl_Size_S, P[0]->ScaleWidth(), P[0]->ScaleHeight(), cmd_Stretch.Host->x());
     // The result pane takes the source's size, empty: it holds no memory until a run draws.
     P[1]->ClearAtSize(P[0]->ScaleWidth(), P[0]->ScaleHeight());
     for (int i = 0; i < 2; ++i) {
