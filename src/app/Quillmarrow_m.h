@@ -39,6 +39,7 @@ class ConverterLibrary;
 
 namespace app {
 
+class AfterFirstPaint;
 class GroupFrame;
 class RectangleShape;
 class SunkenPictureBox;
@@ -92,6 +93,9 @@ public:
     // it cannot and leaves the window as it was. True when the picture was opened; false too
     // when other work is in progress and the open is put off until it has ended.
     bool OpenPictureFile(const std::string& path);
+    // An open asked from outside the window (the command line, a drop): OpenPictureFile once
+    // the shown window has painted its controls, or at once when it has or is not shown.
+    void OpenPictureFileWhenPainted(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
     // Display reduction.
@@ -225,6 +229,8 @@ private:
     // window waits for it.
     BackgroundWork work_ { this };
     std::unique_ptr<UserDialogs> ownDialogs_;
+    // Owned by the window (a child object).
+    AfterFirstPaint* firstPaint_ = nullptr;
     QWidget* client_ = nullptr;
     QCursor pointingHand_;
     QCursor grabbingHand_;

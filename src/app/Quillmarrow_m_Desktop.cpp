@@ -25,7 +25,7 @@ namespace app {
 
 void Quillmarrow_m::WireDesktopConventions() {
     // A drop during a run follows the rules of an open during a run (OpenPictureFile).
-    new PictureDrop(this, [this](const std::string& path) { OpenPictureFile(path); });
+    new PictureDrop(this, [this](const std::string& path) { OpenPictureFileWhenPainted(path); });
 
     // The menu keeps its entries and texts: the shortcuts are the window's, and each takes the
     // same path as its menu entry or button. Alt alone opens the menu bar through the style.

@@ -2,6 +2,7 @@
 // an empty result pane of the same size, the scroll bars, and the controls made usable.
 #include "Quillmarrow_m.h"
 
+#include "AfterFirstPaint.h"
 #include "BusyPointer.h"
 #include "OutOfMemory.h"
 #include "PictureFile.h"
@@ -42,6 +43,10 @@ void Quillmarrow_m::F_Open_Click() {
     if (!chosen || chosen->empty())
         return;
     OpenPictureFile(*chosen);
+}
+
+void Quillmarrow_m::OpenPictureFileWhenPainted(const std::string& path) {
+    firstPaint_->Run([this, path] { OpenPictureFile(path); });
 }
 
 bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
