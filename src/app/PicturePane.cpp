@@ -56,14 +56,17 @@ void PicturePane::SetPixel(int x, int y, platform::Color c) {
 
 void PicturePane::Cls() {
     image_.Clear();
-    Changed();
+    ++generation_;
+    // Every pixel is the background now: a zoomed view shows it without reading the picture.
+    zoomed_.PictureCleared(image_.Background());
+    MarkDirty({ 0, 0, ScaleWidth(), ScaleHeight() }, false);
 }
 
 void PicturePane::ClearAtSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     image_.ClearAtSize(width, height);
-    resize(width, height);
+    FollowImageSize();
     Changed();
 }
 
@@ -98,14 +101,14 @@ void PicturePane::SharePicture(const PicturePane& other) {
         return;
     }
     image_.Share(other.image_);
-    resize(ScaleWidth(), ScaleHeight());
+    FollowImageSize();
     hasPicture_ = true;
     Changed();
 }
 
 void PicturePane::ReplaceImage(platform::Surface&& image) {
     image_.Take(std::move(image));
-    resize(ScaleWidth(), ScaleHeight());
+    FollowImageSize();
     Changed();
 }
 
@@ -118,15 +121,26 @@ void PicturePane::TakeBlankMemory(platform::Surface&& blank) {
 void PicturePane::SetPaneSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == this->width() && height == this->height() && width == ScaleWidth()
-        && height == ScaleHeight())
-        return;
-    resize(width, height);
-    // resizeEvent only arrives for a shown widget; the image follows the size at once.
     if (ScaleWidth() != width || ScaleHeight() != height) {
         image_.ResizeKeep(width, height);
         Changed();
     }
+    FollowImageSize();
+}
+
+void PicturePane::SetViewZoom(double zoom) {
+    zoom = ViewZoom::Clamped(zoom);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    zoomed_.Reset();
+    FollowImageSize();
+    update();
+}
+
+void PicturePane::FollowImageSize() {
+    if (width() != ShownWidth() || height() != ShownHeight())
+        resize(ShownWidth(), ShownHeight());
 }
 
 void PicturePane::ImageChanged(const platform::Rect& r) {
@@ -139,9 +153,11 @@ void PicturePane::Changed() {
     MarkDirty({ 0, 0, ScaleWidth(), ScaleHeight() });
 }
 
-void PicturePane::MarkDirty(const platform::Rect& r) {
+void PicturePane::MarkDirty(const platform::Rect& r, bool picture) {
     if (r.IsEmpty())
         return;
+    if (picture && zoom_ != 1.0)
+        zoomed_.PictureChanged(r);
     if (dirty_.IsEmpty())
         dirty_ = r;
     else
@@ -155,13 +171,18 @@ void PicturePane::FlushRepaint() {
     repaintTimer_.stop();
     if (dirty_.IsEmpty())
         return;
-    update(QRect(dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height()));
+    const platform::Rect shown = zoom_ == 1.0 ? dirty_ : Mapping().ShownArea(dirty_);
+    update(QRect(shown.Left, shown.Top, shown.Width(), shown.Height()));
     dirty_ = {};
 }
 
 void PicturePane::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
+    if (zoom_ != 1.0) {
+        zoomed_.Paint(painter, area, visibleRegion().boundingRect(), image_, Mapping());
+        return;
+    }
     QRect inside;
     // An image without memory is all background: painted as such, without making it.
     if (const platform::Surface* memory = image_.Memory()) {
@@ -177,13 +198,6 @@ void PicturePane::paintEvent(QPaintEvent* event) {
     const platform::Color back = image_.Background();
     for (const QRect& r : rest)
         painter.fillRect(r, QColor(platform::RedOf(back), platform::GreenOf(back), platform::BlueOf(back)));
-}
-
-void PicturePane::resizeEvent(QResizeEvent*) {
-    if (ScaleWidth() != width() || ScaleHeight() != height()) {
-        image_.ResizeKeep(width(), height());
-        Changed();
-    }
 }
 
 void PicturePane::mousePressEvent(QMouseEvent* event) {

@@ -93,6 +93,7 @@ void Quillmarrow_m::BuildMenu() {
     F_Save_BMP->setObjectName("F_Save_BMP");
     F_Save_JPG = F_File->addAction("名前を付けて保存(JPG)...");
     F_Save_JPG->setObjectName("F_Save_JPG");
+    BuildViewMenu();
 }
 
 template <class C> Hosted<C> Quillmarrow_m::MakeHosted(QWidget* parent, const std::string& name) {

@@ -41,7 +41,8 @@ void Quillmarrow_m::WireDesktopConventions() {
     shortcut(QKeySequence(Qt::Key_F10), [this] { menuBar()->setActiveAction(F_File->menuAction()); });
 
     auto* wheel = new ViewWheel(
-        this, [this](int index, bool horizontal, int pixels) { P_Wheel(index, horizontal, pixels); });
+        this, [this](int index, bool horizontal, int pixels) { P_Wheel(index, horizontal, pixels); },
+        [this](int index, int steps, platform::Point global) { P_ZoomWheel(index, steps, global); });
     for (int i = 0; i < 2; ++i) {
         // The pane, the frame's inside around it and the frame's border alike.
         wheel->WatchViewport(P[i], i);

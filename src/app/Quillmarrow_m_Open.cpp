@@ -81,6 +81,8 @@ bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
     ShowSizeCaption(*lbl_Size_S, P[0]->ScaleWidth(), P[0]->ScaleHeight(), cmd_Stretch.Host->x());
     // The result pane takes the source's size, empty: it holds no memory until a run draws.
     P[1]->ClearAtSize(P[0]->ScaleWidth(), P[0]->ScaleHeight());
+    // Every new picture is first shown at 100 %.
+    ResetViewZoom();
     for (int i = 0; i < 2; ++i) {
         P[i]->Move(0, 0);
         LayoutViewScrollbars(i);
