@@ -1,10 +1,11 @@
 // A run over a 100-megapixel photograph (12000 x 8400) in the real main window on the offscreen
-// platform, from the Start click to the finished state with the result pane painted, at 100 %
-// and at the zoom that fits the picture into the viewport (全体を表示) of a 2560 x 1600 screen;
-// both patterns. At that zoom every column and row the run draws is in view and is shown
-// area-averaged as it is drawn. The fitting run's time is printed as a multiple of the run at
-// 100 %, which it must not exceed. Also the cost of painting the whole fitted view afresh (the
-// whole picture averaged), which a run never pays on each repaint.
+// platform, from the Start click to the finished state with the result pane showing the whole
+// sketch, at 100 % and at the zoom that fits the picture into the viewport (全体を表示) of a
+// 2560 x 1600 screen; both patterns. At that zoom every column and row the run draws is in view
+// and is shown area-averaged as it is drawn. The fitting run's time is printed as a multiple of
+// the run at 100 %, which it must not exceed. Also the cost of making the whole fitted view
+// afresh (the whole picture averaged, on the window's thread and a few more), which a run never
+// pays on a repaint.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_app_zoom
 #include "AnswerDialogs.h"
@@ -93,7 +94,11 @@ void BM_ZoomedRun(benchmark::State& state) {
     QCoreApplication::processEvents();
     for (auto _ : state) {
         w.cmd_Start_Click();
-        QCoreApplication::processEvents();
+        // Until the result pane shows the finished sketch: the zoomed view makes what the run
+        // drew on a thread of its own, and shows it once made.
+        do
+            QCoreApplication::processEvents();
+        while (!w.P[1]->ViewSettled());
     }
     state.counters["zoom_percent"] = 100.0 * w.ViewZoomFactor();
     rusage usage {};
@@ -101,13 +106,14 @@ void BM_ZoomedRun(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The whole fitted view of the result pane painted afresh: every pixel of the picture read.
-void BM_FitWholeRepaint(benchmark::State& state) {
+// The whole fitted view of the source pane made afresh: every pixel of the picture read.
+void BM_FitWholeView(benchmark::State& state) {
     app::Quillmarrow_m& w = *Shared().Window;
     w.V_Fit_Click();
+    w.P[0]->repaint();
     for (auto _ : state) {
         w.P[0]->ImageChanged({ 0, 0, PhotoWidth, PhotoHeight });
-        w.P[0]->repaint();
+        w.P[0]->SettleView();
     }
 }
 
@@ -119,7 +125,7 @@ BENCHMARK(BM_ZoomedRun)
     ->Args({ 2, 1 })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0);
-BENCHMARK(BM_FitWholeRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FitWholeView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints each benchmark and, at the end, each pattern's fitting run as a multiple of its run at
 // 100 %.

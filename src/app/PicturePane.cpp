@@ -38,7 +38,8 @@ PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSi
     : QWidget(parent)
     , backColor_(backColor)
     , image_(platform::TranslateColorOrBlack(backColor))
-    , autoSize_(autoSize) {
+    , autoSize_(autoSize)
+    , zoomed_(image_, [this](const platform::Rect& r) { RepaintShown(r); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -50,11 +51,16 @@ PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSi
 void PicturePane::SetPixel(int x, int y, platform::Color c) {
     if (x < 0 || y < 0 || x >= ScaleWidth() || y >= ScaleHeight())
         return;
+    if (image_.OwnsMemory())
+        zoomed_.BeforeWrite({ x, y, x + 1, y + 1 });
+    else
+        zoomed_.WaitForWork(); // Edit() makes or copies the memory
     image_.Edit().SetPixel(x, y, c);
     MarkDirty({ x, y, x + 1, y + 1 });
 }
 
 void PicturePane::Cls() {
+    zoomed_.WaitForWork();
     image_.Clear();
     ++generation_;
     // Every pixel is the background now: a zoomed view shows it without reading the picture.
@@ -65,6 +71,7 @@ void PicturePane::Cls() {
 void PicturePane::ClearAtSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    zoomed_.WaitForWork();
     image_.ClearAtSize(width, height);
     FollowImageSize();
     Changed();
@@ -79,7 +86,7 @@ void PicturePane::SetPicture(const platform::Surface& picture) {
         SetPicture(std::move(copy));
         return;
     }
-    platform::Surface& image = image_.Edit();
+    platform::Surface& image = EditImage();
     image.Clear(image_.Background());
     image.BitBlt(0, 0, picture.Width(), picture.Height(), picture, 0, 0);
     hasPicture_ = true;
@@ -100,6 +107,7 @@ void PicturePane::SharePicture(const PicturePane& other) {
         SetPicture(other.Image());
         return;
     }
+    zoomed_.WaitForWork();
     image_.Share(other.image_);
     FollowImageSize();
     hasPicture_ = true;
@@ -107,6 +115,7 @@ void PicturePane::SharePicture(const PicturePane& other) {
 }
 
 void PicturePane::ReplaceImage(platform::Surface&& image) {
+    zoomed_.WaitForWork();
     image_.Take(std::move(image));
     FollowImageSize();
     Changed();
@@ -115,6 +124,7 @@ void PicturePane::ReplaceImage(platform::Surface&& image) {
 void PicturePane::TakeBlankMemory(platform::Surface&& blank) {
     if (HoldsMemory() || blank.Width() != ScaleWidth() || blank.Height() != ScaleHeight())
         return;
+    zoomed_.WaitForWork();
     image_.Take(std::move(blank), true);
 }
 
@@ -122,10 +132,28 @@ void PicturePane::SetPaneSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (ScaleWidth() != width || ScaleHeight() != height) {
+        zoomed_.WaitForWork();
         image_.ResizeKeep(width, height);
         Changed();
     }
     FollowImageSize();
+}
+
+platform::Surface& PicturePane::EditImage() {
+    zoomed_.WaitForWork();
+    return image_.Edit();
+}
+
+platform::Surface& PicturePane::RunImage() {
+    // Memory of the pane's own stays where it is; else Edit() makes or copies it.
+    if (!image_.OwnsMemory())
+        zoomed_.WaitForWork();
+    return image_.Edit();
+}
+
+void PicturePane::SettleView() {
+    if (zoom_ != 1.0)
+        zoomed_.Settle();
 }
 
 void PicturePane::SetViewZoom(double zoom) {
@@ -134,6 +162,8 @@ void PicturePane::SetViewZoom(double zoom) {
         return;
     zoom_ = zoom;
     zoomed_.Reset();
+    dirty_ = {};
+    shownDirty_ = {};
     FollowImageSize();
     update();
 }
@@ -156,8 +186,17 @@ void PicturePane::Changed() {
 void PicturePane::MarkDirty(const platform::Rect& r, bool picture) {
     if (r.IsEmpty())
         return;
-    if (picture && zoom_ != 1.0)
-        zoomed_.PictureChanged(r);
+    if (zoom_ != 1.0) {
+        // Zoomed, changed pixels show once made anew; a cleared picture shows at once.
+        if (picture) {
+            zoomed_.PictureChanged(r);
+            zoomed_.RoundAsChanged();
+        } else
+            RepaintShown(Mapping().ShownArea(r));
+        if (!repaintTimer_.isActive())
+            repaintTimer_.start();
+        return;
+    }
     if (dirty_.IsEmpty())
         dirty_ = r;
     else
@@ -167,12 +206,33 @@ void PicturePane::MarkDirty(const platform::Rect& r, bool picture) {
         repaintTimer_.start();
 }
 
+void PicturePane::RepaintShown(const platform::Rect& r) {
+    if (r.IsEmpty())
+        return;
+    shownDirty_ = shownDirty_.IsEmpty()
+        ? r
+        : platform::Rect { std::min(shownDirty_.Left, r.Left), std::min(shownDirty_.Top, r.Top),
+              std::max(shownDirty_.Right, r.Right), std::max(shownDirty_.Bottom, r.Bottom) };
+    if (!repaintTimer_.isActive())
+        repaintTimer_.start();
+}
+
 void PicturePane::FlushRepaint() {
     repaintTimer_.stop();
+    if (zoom_ != 1.0) {
+        // What the zoomed view's worker made, and a clear, is painted; what changed goes to the
+        // worker, and the ticks go on while it works.
+        zoomed_.Round();
+        if (!shownDirty_.IsEmpty())
+            update(QRect(shownDirty_.Left, shownDirty_.Top, shownDirty_.Width(), shownDirty_.Height()));
+        shownDirty_ = {};
+        if (zoomed_.Working())
+            repaintTimer_.start();
+        return;
+    }
     if (dirty_.IsEmpty())
         return;
-    const platform::Rect shown = zoom_ == 1.0 ? dirty_ : Mapping().ShownArea(dirty_);
-    update(QRect(shown.Left, shown.Top, shown.Width(), shown.Height()));
+    update(QRect(dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height()));
     dirty_ = {};
 }
 
@@ -180,7 +240,7 @@ void PicturePane::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
     if (zoom_ != 1.0) {
-        zoomed_.Paint(painter, area, visibleRegion().boundingRect(), image_, Mapping());
+        zoomed_.Paint(painter, area, visibleRegion().boundingRect(), Mapping());
         return;
     }
     QRect inside;

@@ -92,7 +92,16 @@ public:
     const platform::Surface& Image() const { return image_.Read(); }
     // The persistent image, to write into: made or copied first if it is not the pane's own.
     // Call ImageChanged after writing into it.
-    platform::Surface& EditImage() { return image_.Edit(); }
+    platform::Surface& EditImage();
+    // As EditImage, for a writer that calls BeforeWrite before each write (a run): memory of
+    // the pane's own is handed out as it is, while the zoomed view may still be reading it.
+    platform::Surface& RunImage();
+    // Before pixels in area (image pixels) are written through RunImage().
+    void BeforeWrite(const platform::Rect& area) { zoomed_.BeforeWrite(area); }
+    // Whether a zoomed view shows the image as it is now (always at 100 %).
+    bool ViewSettled() const { return zoom_ == 1.0 || zoomed_.Settled(); }
+    // Makes a zoomed view show the image as it is now, before returning.
+    void SettleView();
     // The image as it is now, for work on another thread; the pane's writes meanwhile leave
     // it as it was.
     PaneSnapshot Snapshot() const { return PaneSnapshot(image_); }
@@ -122,6 +131,8 @@ private:
     void Changed();
     // The widget takes the image's shown size.
     void FollowImageSize();
+    // Shown pixels (at a zoom other than 100 %) to repaint at the next tick.
+    void RepaintShown(const platform::Rect& r);
     ZoomMapping Mapping() const { return { ScaleWidth(), ScaleHeight(), ShownWidth(), ShownHeight() }; }
 
     platform::Color backColor_;
@@ -132,8 +143,10 @@ private:
     double zoom_ = 1.0;
     // What is shown at a zoom other than 100 %.
     ZoomedPaneView zoomed_;
-    // Pending repaint, in image pixels; painted by repaintTimer_ at most every RepaintPeriodMs.
+    // Pending repaint, in image pixels at 100 % and in shown pixels at another zoom; painted by
+    // repaintTimer_ at most every RepaintPeriodMs.
     platform::Rect dirty_;
+    platform::Rect shownDirty_;
     QTimer repaintTimer_;
     static constexpr int RepaintPeriodMs = 16;
 };

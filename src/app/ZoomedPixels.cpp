@@ -69,10 +69,13 @@ void RenderRows(const platform::Surface& picture, const ZoomMapping& mapping, co
         for (int sy = rows.First; sy < rows.End; ++sy) {
             const std::uint32_t* __restrict in
                 = picture.Bits() + static_cast<std::size_t>(sy) * picture.Width() + firstColumn;
+            // A narrow area (a run's band of columns) reads a short piece of each row, too short for
+            // the processor to fetch the next rows ahead by itself; the hint keeps them out of the
+            // caches a run works in.
             if (sy + 2 < picture.Height()) {
                 const std::uint32_t* ahead = in + 2 * static_cast<std::size_t>(picture.Width());
                 for (std::size_t c = 0; c < columns; c += 16)
-                    __builtin_prefetch(ahead + c);
+                    __builtin_prefetch(ahead + c, 0, 0);
             }
             for (std::size_t c = 0; c < columns; ++c) {
                 const std::uint32_t p = in[c];
@@ -146,7 +149,7 @@ platform::Rect ZoomMapping::ShownArea(const platform::Rect& area) const {
 }
 
 void RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, const platform::Rect& area,
-    QImage& out, platform::Point at) {
+    QImage& out, platform::Point at, int mostThreads) {
     if (area.IsEmpty())
         return;
     const std::int64_t read
@@ -154,7 +157,7 @@ void RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, 
         * (mapping.Row(area.Bottom - 1).End - mapping.Row(area.Top).First);
     const int threads = static_cast<int>(std::clamp<std::int64_t>(
         std::min<std::int64_t>({ read / PixelsPerThread, QThreadPool::globalInstance()->maxThreadCount(),
-            MostThreads, area.Height() }),
+            std::min(mostThreads, MostThreads), area.Height() }),
         1, MostThreads));
     if (threads == 1) {
         RenderRows(picture, mapping, area, out, at, area.Top, area.Bottom);

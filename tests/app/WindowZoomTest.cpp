@@ -62,8 +62,10 @@ protected:
         return view;
     }
 
+    // What the pane shows once what changed is made (on the view's own thread, shown when done).
     static QImage Shown(app::PicturePane& pane) {
         pane.FlushRepaint();
+        pane.SettleView();
         return pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
@@ -265,7 +267,9 @@ TEST_F(WindowZoom, ARunIsShownZoomedAsItIsDrawnAndDrawsTheSameSketch) {
     w.cmd_Start_Click();
     w.YieldHook = nullptr;
     EXPECT_GE(compared, 5);
-    EXPECT_EQ(Shown(*w.P[1]), ZoomedView(*w.P[1]));
+    // Left to the event loop, the view comes to show the finished sketch.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.P[1]->ViewSettled(); }));
+    EXPECT_EQ(w.P[1]->grab().toImage().convertToFormat(QImage::Format_RGB32), ZoomedView(*w.P[1]));
     EXPECT_EQ(std::memcmp(w.P[1]->Image().Bits(), atActualSize.Bits(), 1500u * 1100u * 4u), 0);
 
     // A save at this zoom writes the pane's own pixels.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 
 #include <random>
 #include <vector>
@@ -160,7 +161,11 @@ TEST(ZoomedPane, PaintsItsPixelsZoomedAndFollowsWhatChanges) {
         app::RenderZoomed(pane.Image(), m, { 0, 0, m.ShownWidth, m.ShownHeight }, view, {});
         return view;
     };
-    auto shown = [&] { return pane.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // What the pane shows once what changed is made (on the view's own thread, shown when done).
+    auto shown = [&] {
+        pane.SettleView();
+        return pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
     EXPECT_EQ(shown(), expected());
 
     // A column written as a run writes it.
@@ -169,6 +174,16 @@ TEST(ZoomedPane, PaintsItsPixelsZoomedAndFollowsWhatChanges) {
     pane.ImageChanged({ 150, 0, 151, 200 });
     pane.SetPixel(3, 4, platform::Black);
     EXPECT_EQ(shown(), expected());
+
+    // Shown, the pane makes what changed on its own thread and paints it once made.
+    pane.show();
+    for (int y = 0; y < 200; ++y)
+        pane.EditImage().SetPixel(40, y, platform::Black);
+    pane.ImageChanged({ 40, 0, 41, 200 });
+    pane.FlushRepaint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.ViewSettled(); }));
+    EXPECT_EQ(pane.grab().toImage().convertToFormat(QImage::Format_RGB32), expected());
+    pane.hide();
 
     pane.Cls();
     QImage white(pane.size(), QImage::Format_RGB32);
