@@ -105,6 +105,11 @@ void ZoomedPaneView::Land() {
         if (into.IsEmpty())
             continue;
         const QImage& made = work->Made[i];
+        if (made.isNull()) {
+            // Not made for want of memory: tried again in the next round.
+            stale_ += ToQRect(work->Reads[i]);
+            continue;
+        }
         for (int y = into.Top; y < into.Bottom; ++y)
             std::memcpy(kept_.scanLine(y - keptArea_.Top) + 4 * (into.Left - keptArea_.Left),
                 made.constScanLine(y - area.Top) + 4 * (into.Left - area.Left),
@@ -118,7 +123,10 @@ void ZoomedPaneView::Make(const platform::Rect& area) {
         return;
     const platform::Point at { area.Left - keptArea_.Left, area.Top - keptArea_.Top };
     if (const platform::Surface* memory = image_.Memory()) {
-        RenderZoomed(*memory, mapping_, area, kept_, at);
+        // Without the memory for it, tried again in the next round.
+        if (!RenderZoomed(*memory, mapping_, area, kept_, at))
+            stale_ += ToQRect({ mapping_.Column(area.Left).First, mapping_.Row(area.Top).First,
+                mapping_.Column(area.Right - 1).End, mapping_.Row(area.Bottom - 1).End });
         return;
     }
     // A picture without memory is its background throughout.
@@ -181,11 +189,12 @@ void ZoomedPaneView::StartWork() {
 
 void ZoomedPaneView::Settle() {
     WaitForWork();
-    for (const QRegion* changed : { &stale_, &deferred_ })
-        for (const QRect& r : *changed)
-            Make(mapping_.ShownArea(FromQRect(r)).Intersected(keptArea_));
+    // Taken out first: an area without the memory to be made goes back into stale_.
+    const QRegion changed = stale_ + deferred_;
     stale_ = QRegion();
     deferred_ = QRegion();
+    for (const QRect& r : changed)
+        Make(mapping_.ShownArea(FromQRect(r)).Intersected(keptArea_));
 }
 
 void ZoomedPaneView::Paint(
@@ -203,6 +212,11 @@ void ZoomedPaneView::Paint(
         // Kept afresh: the visible part with the area, what was kept of it copied, the rest made.
         const platform::Rect fresh = United(FromQRect(visible).Intersected(view), wanted);
         QImage made(fresh.Width(), fresh.Height(), QImage::Format_RGB32);
+        if (made.isNull()) {
+            // No memory for the view: the background, until a repaint finds some.
+            painter.fillRect(area, QColor(Rgb32(image_.Background())));
+            return;
+        }
         const platform::Rect overlap = keptArea_.Intersected(fresh);
         if (!overlap.IsEmpty()) {
             QPainter copy(&made);

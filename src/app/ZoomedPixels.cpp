@@ -7,8 +7,10 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace app {
@@ -148,10 +150,10 @@ platform::Rect ZoomMapping::ShownArea(const platform::Rect& area) const {
         LastShown(inside.Bottom - 1, ShownHeight, Height) + 1 };
 }
 
-void RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, const platform::Rect& area,
+bool RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, const platform::Rect& area,
     QImage& out, platform::Point at, int mostThreads) {
     if (area.IsEmpty())
-        return;
+        return true;
     const std::int64_t read
         = static_cast<std::int64_t>(mapping.Column(area.Right - 1).End - mapping.Column(area.Left).First)
         * (mapping.Row(area.Bottom - 1).End - mapping.Row(area.Top).First);
@@ -159,20 +161,30 @@ void RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, 
         std::min<std::int64_t>({ read / PixelsPerThread, QThreadPool::globalInstance()->maxThreadCount(),
             std::min(mostThreads, MostThreads), area.Height() }),
         1, MostThreads));
+    std::atomic<bool> enoughMemory { true };
+    auto rows = [&](int top, int bottom) {
+        try {
+            RenderRows(picture, mapping, area, out, at, top, bottom);
+        } catch (const std::bad_alloc&) {
+            enoughMemory = false;
+        }
+    };
     if (threads == 1) {
-        RenderRows(picture, mapping, area, out, at, area.Top, area.Bottom);
-        return;
+        rows(area.Top, area.Bottom);
+        return enoughMemory;
     }
-    std::vector<int> bands(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
-        bands[static_cast<std::size_t>(i)] = i;
-    QtConcurrent::blockingMap(bands, [&](int band) {
-        const int top
-            = area.Top + static_cast<int>(static_cast<std::int64_t>(area.Height()) * band / threads);
-        const int bottom
-            = area.Top + static_cast<int>(static_cast<std::int64_t>(area.Height()) * (band + 1) / threads);
-        RenderRows(picture, mapping, area, out, at, top, bottom);
-    });
+    try {
+        std::vector<int> bands(static_cast<std::size_t>(threads));
+        for (int i = 0; i < threads; ++i)
+            bands[static_cast<std::size_t>(i)] = i;
+        QtConcurrent::blockingMap(bands, [&](int band) {
+            rows(area.Top + static_cast<int>(static_cast<std::int64_t>(area.Height()) * band / threads),
+                area.Top + static_cast<int>(static_cast<std::int64_t>(area.Height()) * (band + 1) / threads));
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return enoughMemory;
 }
 
 } // namespace app

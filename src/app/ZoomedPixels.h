@@ -50,8 +50,9 @@ private:
 // Writes the display pixels of area (inside the view) of picture, whose size is the mapping's
 // Width x Height, into out with area's top-left at at, as 0xFFRRGGBB words
 // (QImage::Format_RGB32; out must hold them). A large area is shared out between threads, at
-// most threads of them (the calling one included).
-void RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, const platform::Rect& area,
+// most threads of them (the calling one included). False, out partly written, when there was
+// not enough memory for the work (a few rows' sums).
+bool RenderZoomed(const platform::Surface& picture, const ZoomMapping& mapping, const platform::Rect& area,
     QImage& out, platform::Point at, int threads = 8);
 
 } // namespace app

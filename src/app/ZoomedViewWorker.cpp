@@ -1,5 +1,7 @@
 #include "ZoomedViewWorker.h"
 
+#include <system_error>
+
 namespace app {
 
 ZoomedViewWorker::~ZoomedViewWorker() {
@@ -19,15 +21,35 @@ bool ZoomedViewWorker::Reads(const platform::Rect& area) const {
     return false;
 }
 
+void ZoomedViewWorker::Make(Work& work) {
+    for (const platform::Rect& area : work.Areas) {
+        // Two threads keep well ahead of a run and leave it most of the memory's bandwidth. An
+        // area without the memory for it comes back as a null image.
+        QImage made(area.Width(), area.Height(), QImage::Format_RGB32);
+        if (!made.isNull() && !RenderZoomed(*work.Picture, work.Mapping, area, made, {}, 2))
+            made = QImage();
+        work.Made.push_back(std::move(made));
+    }
+}
+
 void ZoomedViewWorker::Start(Work work) {
     reads_ = work.Reads;
     busy_ = true;
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::jthread([this](const std::stop_token& stop) { Serve(stop); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the work is done here and now.
+            Make(work);
+            std::lock_guard lock(mutex_);
+            made_ = std::move(work);
+            return;
+        }
+    }
     {
         std::lock_guard lock(mutex_);
         pending_ = std::move(work);
     }
-    if (!thread_.joinable())
-        thread_ = std::jthread([this](const std::stop_token& stop) { Serve(stop); });
     wake_.notify_all();
 }
 
@@ -62,12 +84,7 @@ void ZoomedViewWorker::Serve(const std::stop_token& stop) {
         Work work = std::move(*pending_);
         pending_.reset();
         lock.unlock();
-        for (const platform::Rect& area : work.Areas) {
-            QImage made(area.Width(), area.Height(), QImage::Format_RGB32);
-            // Two threads keep well ahead of a run and leave it most of the memory's bandwidth.
-            RenderZoomed(*work.Picture, work.Mapping, area, made, {}, 2);
-            work.Made.push_back(std::move(made));
-        }
+        Make(work);
         lock.lock();
         made_ = std::move(work);
         wake_.notify_all();

@@ -28,7 +28,8 @@ public:
         // Display pixels to make, and for each the picture pixels it is made from.
         std::vector<platform::Rect> Areas;
         std::vector<platform::Rect> Reads;
-        // Made by the worker: one image for each area, of its size.
+        // Made by the worker: one image for each area, of its size; a null one for an area
+        // that found no memory to be made in.
         std::vector<QImage> Made;
     };
 
@@ -41,7 +42,8 @@ public:
     bool Busy() const { return busy_; }
     // Whether the work handed over reads any picture pixel of area.
     bool Reads(const platform::Rect& area) const;
-    // Hands work over; only when not Busy(). Starts the thread the first time.
+    // Hands work over; only when not Busy(). Starts the thread the first time (without one to
+    // be had, makes the work at once).
     void Start(Work work);
     // Waits until the work handed over is made (nothing when not Busy()).
     void Wait();
@@ -50,6 +52,7 @@ public:
 
 private:
     void Serve(const std::stop_token& stop);
+    static void Make(Work& work);
 
     // The window's thread's own view of the work.
     bool busy_ = false;
