@@ -22,7 +22,7 @@ void Quillmarrow_m::BuildViewMenu() {
     V_View = menuBar()->addMenu("表示");
     V_View->setObjectName("V_View");
     V_View->setFont(menuBar()->font());
-    auto entry = [this](const char* name, const char* caption, QList<QKeySequence> keys,
+    auto entry = [this](const char* name, const char* caption, const QList<QKeySequence>& keys,
                      void (Quillmarrow_m::*act)()) {
         QAction* action = V_View->addAction(caption);
         action->setObjectName(name);
