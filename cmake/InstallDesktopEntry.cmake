@@ -17,7 +17,7 @@ if(quillmarrow_program MATCHES "[\n\r]")
         "cannot name a program there")
 endif()
 
-# The desktop entry specification's Exec rules: an argument holding a reserved character is
+# The freedesktop.org Desktop Entry format's rules for Exec: an argument holding a reserved character is
 # quoted whole, with ", `, $ and \ escaped by a backslash inside the quotes; a literal % is %%;
 # then the value's own string escapes double every backslash once more.
 set(quillmarrow_exec "${quillmarrow_program}")

@@ -42,8 +42,8 @@ enum QuilmarrowResult {
 //
 // Returns QM_OK or one of the negative codes above. With QM_ERR_WRITE, errno (the calling
 // thread's) holds the error of the system call that failed, such as ENOSPC, EROFS, ENOENT or
-// EACCES, so that a caller can give the exact reason; after any other result errno is
-// unspecified.
+// EACCES, so that a caller can give the exact reason; after any other result errno means
+// nothing.
 __attribute__((visibility("default"))) int16_t ConvertBMPtoJPG(
     const char* bmpPath, const char* jpgPath, int32_t subsampling, int32_t quality, int32_t huffman);
 

@@ -26,7 +26,7 @@ case ":$PATH:" in *":$HOME/.local/bin:"*) echo "open_with: ~/.local/bin is on th
 "$CMAKE" --install "$BUILD" --prefix "$HOME/.local" >/dev/null
 
 failed=0
-# The Exec line as the desktop entry specification quotes a path with a blank.
+# The Exec line as the freedesktop.org Desktop Entry format quotes a path with a blank.
 exec_line="$(grep '^Exec=' "$HOME/.local/share/applications/quillmarrow.desktop")"
 if [ "$exec_line" != "Exec=\"$HOME/.local/bin/quillmarrow\" %f" ]; then
     echo "open_with: the installed entry has $exec_line" >&2
