@@ -193,8 +193,11 @@ void ZoomedPaneView::Settle() {
     const QRegion changed = stale_ + deferred_;
     stale_ = QRegion();
     deferred_ = QRegion();
-    for (const QRect& r : changed)
-        Make(mapping_.ShownArea(FromQRect(r)).Intersected(keptArea_));
+    for (const QRect& r : changed) {
+        const platform::Rect shown = mapping_.ShownArea(FromQRect(r)).Intersected(keptArea_);
+        Make(shown);
+        repaint_(shown);
+    }
 }
 
 void ZoomedPaneView::Paint(

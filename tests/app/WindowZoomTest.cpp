@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -267,9 +268,13 @@ TEST_F(WindowZoom, ARunIsShownZoomedAsItIsDrawnAndDrawsTheSameSketch) {
     w.cmd_Start_Click();
     w.YieldHook = nullptr;
     EXPECT_GE(compared, 5);
-    // Left to the event loop, the view comes to show the finished sketch.
+    // Left to the event loop, the window comes to show the finished sketch: what it has painted,
+    // as the platform's screen holds it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.P[1]->ViewSettled(); }));
-    EXPECT_EQ(w.P[1]->grab().toImage().convertToFormat(QImage::Format_RGB32), ZoomedView(*w.P[1]));
+    QTest::qWait(100);
+    const QRect pane(w.P[1]->mapTo(&w, QPoint(0, 0)), w.P[1]->size());
+    const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen.copy(pane), ZoomedView(*w.P[1]));
     EXPECT_EQ(std::memcmp(w.P[1]->Image().Bits(), atActualSize.Bits(), 1500u * 1100u * 4u), 0);
 
     // A save at this zoom writes the pane's own pixels.
