@@ -3,7 +3,7 @@
 // sketch, at 100 % and at the zoom that fits the picture into the viewport (全体を表示) of a
 // 2560 x 1600 screen; both patterns. At that zoom every column and row the run draws is in view
 // and is shown area-averaged as it is drawn. The fitting run's time is printed as a multiple of
-// the run at 100 %, which it must not exceed. Also the cost of making the whole fitted view
+// the run at 100 %, whose target is 1 at most. Also the cost of making the whole fitted view
 // afresh (the whole picture averaged, on the window's thread and a few more), which a run never
 // pays on a repaint.
 //

@@ -71,8 +71,10 @@ private:
     void StartWork();
 
     const PaneImage& image_;
-    // Measured with bench_app_zoom: 4 ms keeps a run at the fitting zoom as fast as at 100 %;
-    // 16 ms (only the ticks) reads what a run drew from memory, slowing it down by a few percent.
+    // Measured with bench_app_zoom (100 megapixels at the fitting zoom against 100 %): at 4 ms
+    // pattern 1 runs as fast, pattern 2 (every pixel drawn in one pass) 5 to 10 % slower, its
+    // drawing sharing the memory's bandwidth with the averaging; 1 or 2 ms cost pattern 2 more
+    // in rounds, 16 ms (the ticks alone) cost pattern 1 a few percent.
     static constexpr int RoundMs = 4;
     QElapsedTimer sinceRound_;
     std::function<void(const platform::Rect&)> repaint_;
