@@ -12,8 +12,13 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
         "its converter in ../lib/quillmarrow beside that folder and will not find it")
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/data/quillmarrow.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry names the program by the absolute path it is installed at, known only when
+# the install runs (its --prefix): completed then from data/quillmarrow.desktop.
+install(CODE "set(quillmarrow_desktop_template \"${PROJECT_SOURCE_DIR}/data/quillmarrow.desktop\")
+    set(quillmarrow_desktop_staging \"${PROJECT_BINARY_DIR}/installed-desktop-entry\")
+    set(quillmarrow_install_bindir \"${CMAKE_INSTALL_BINDIR}\")
+    set(quillmarrow_install_datadir \"${CMAKE_INSTALL_DATADIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/data/org.quillmarrow.quillmarrow.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # At 32 x 32 the icon the window shows is the one the menu shows; the other sizes are rendered

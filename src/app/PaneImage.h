@@ -53,6 +53,8 @@ public:
     // The memory, or null while the image holds none, shared: while it is held the image
     // counts as shared, so its writers first take a copy of their own and never change it.
     std::shared_ptr<const platform::Surface> SharedMemory() const { return surface_; }
+    // Whether the image has memory that is its alone: Edit() then neither makes nor copies it.
+    bool OwnsMemory() const { return surface_ && surface_.use_count() == 1; }
     // Whether this image and other show one memory.
     bool SharesWith(const PaneImage& other) const { return surface_ && surface_ == other.surface_; }
 

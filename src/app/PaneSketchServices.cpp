@@ -30,12 +30,16 @@ void PaneSketchServices::SetResultPixel(int x, int y, platform::Color colour) {
 }
 
 sketch::ResultPixels PaneSketchServices::ResultBuffer() {
-    platform::Surface& image = window_.P[1]->EditImage();
+    platform::Surface& image = window_.P[1]->RunImage();
     return { image.Bits(), image.Width(), image.Height(), image.Width() };
 }
 
 void PaneSketchServices::ResultChanged(const platform::Rect& area) {
     window_.P[1]->ImageChanged(area);
+}
+
+void PaneSketchServices::ResultAboutToChange(const platform::Rect& area) {
+    window_.P[1]->BeforeWrite(area);
 }
 
 int PaneSketchServices::EffectIndex() {

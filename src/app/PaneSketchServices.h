@@ -25,6 +25,8 @@ public:
     void SetResultPixel(int x, int y, platform::Color colour) override;
     sketch::ResultPixels ResultBuffer() override;
     void ResultChanged(const platform::Rect& area) override;
+    // The result pane's zoomed view may be reading those pixels on its own thread.
+    void ResultAboutToChange(const platform::Rect& area) override;
     int EffectIndex() override;
     // A copy of hsDif's Value taken now: nothing can move the bar until the next yield.
     const int* EffectIndexValue() override;

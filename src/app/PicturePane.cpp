@@ -38,7 +38,8 @@ PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSi
     : QWidget(parent)
     , backColor_(backColor)
     , image_(platform::TranslateColorOrBlack(backColor))
-    , autoSize_(autoSize) {
+    , autoSize_(autoSize)
+    , zoomed_(image_, [this](const platform::Rect& r) { RepaintShown(r); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -50,20 +51,29 @@ PicturePane::PicturePane(QWidget* parent, platform::Color backColor, bool autoSi
 void PicturePane::SetPixel(int x, int y, platform::Color c) {
     if (x < 0 || y < 0 || x >= ScaleWidth() || y >= ScaleHeight())
         return;
+    if (image_.OwnsMemory())
+        zoomed_.BeforeWrite({ x, y, x + 1, y + 1 });
+    else
+        zoomed_.WaitForWork(); // Edit() makes or copies the memory
     image_.Edit().SetPixel(x, y, c);
     MarkDirty({ x, y, x + 1, y + 1 });
 }
 
 void PicturePane::Cls() {
+    zoomed_.WaitForWork();
     image_.Clear();
-    Changed();
+    ++generation_;
+    // Every pixel is the background now: a zoomed view shows it without reading the picture.
+    zoomed_.PictureCleared(image_.Background());
+    MarkDirty({ 0, 0, ScaleWidth(), ScaleHeight() }, false);
 }
 
 void PicturePane::ClearAtSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    zoomed_.WaitForWork();
     image_.ClearAtSize(width, height);
-    resize(width, height);
+    FollowImageSize();
     Changed();
 }
 
@@ -76,7 +86,7 @@ void PicturePane::SetPicture(const platform::Surface& picture) {
         SetPicture(std::move(copy));
         return;
     }
-    platform::Surface& image = image_.Edit();
+    platform::Surface& image = EditImage();
     image.Clear(image_.Background());
     image.BitBlt(0, 0, picture.Width(), picture.Height(), picture, 0, 0);
     hasPicture_ = true;
@@ -97,36 +107,70 @@ void PicturePane::SharePicture(const PicturePane& other) {
         SetPicture(other.Image());
         return;
     }
+    zoomed_.WaitForWork();
     image_.Share(other.image_);
-    resize(ScaleWidth(), ScaleHeight());
+    FollowImageSize();
     hasPicture_ = true;
     Changed();
 }
 
 void PicturePane::ReplaceImage(platform::Surface&& image) {
+    zoomed_.WaitForWork();
     image_.Take(std::move(image));
-    resize(ScaleWidth(), ScaleHeight());
+    FollowImageSize();
     Changed();
 }
 
 void PicturePane::TakeBlankMemory(platform::Surface&& blank) {
     if (HoldsMemory() || blank.Width() != ScaleWidth() || blank.Height() != ScaleHeight())
         return;
+    zoomed_.WaitForWork();
     image_.Take(std::move(blank), true);
 }
 
 void PicturePane::SetPaneSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == this->width() && height == this->height() && width == ScaleWidth()
-        && height == ScaleHeight())
-        return;
-    resize(width, height);
-    // resizeEvent only arrives for a shown widget; the image follows the size at once.
     if (ScaleWidth() != width || ScaleHeight() != height) {
+        zoomed_.WaitForWork();
         image_.ResizeKeep(width, height);
         Changed();
     }
+    FollowImageSize();
+}
+
+platform::Surface& PicturePane::EditImage() {
+    zoomed_.WaitForWork();
+    return image_.Edit();
+}
+
+platform::Surface& PicturePane::RunImage() {
+    // Memory of the pane's own stays where it is; else Edit() makes or copies it.
+    if (!image_.OwnsMemory())
+        zoomed_.WaitForWork();
+    return image_.Edit();
+}
+
+void PicturePane::SettleView() {
+    if (zoom_ != 1.0)
+        zoomed_.Settle();
+}
+
+void PicturePane::SetViewZoom(double zoom) {
+    zoom = ViewZoom::Clamped(zoom);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    zoomed_.Reset();
+    dirty_ = {};
+    shownDirty_ = {};
+    FollowImageSize();
+    update();
+}
+
+void PicturePane::FollowImageSize() {
+    if (width() != ShownWidth() || height() != ShownHeight())
+        resize(ShownWidth(), ShownHeight());
 }
 
 void PicturePane::ImageChanged(const platform::Rect& r) {
@@ -139,9 +183,20 @@ void PicturePane::Changed() {
     MarkDirty({ 0, 0, ScaleWidth(), ScaleHeight() });
 }
 
-void PicturePane::MarkDirty(const platform::Rect& r) {
+void PicturePane::MarkDirty(const platform::Rect& r, bool picture) {
     if (r.IsEmpty())
         return;
+    if (zoom_ != 1.0) {
+        // Zoomed, changed pixels show once made anew; a cleared picture shows at once.
+        if (picture) {
+            zoomed_.PictureChanged(r);
+            zoomed_.RoundAsChanged();
+        } else
+            RepaintShown(Mapping().ShownArea(r));
+        if (!repaintTimer_.isActive())
+            repaintTimer_.start();
+        return;
+    }
     if (dirty_.IsEmpty())
         dirty_ = r;
     else
@@ -151,8 +206,30 @@ void PicturePane::MarkDirty(const platform::Rect& r) {
         repaintTimer_.start();
 }
 
+void PicturePane::RepaintShown(const platform::Rect& r) {
+    if (r.IsEmpty())
+        return;
+    shownDirty_ = shownDirty_.IsEmpty()
+        ? r
+        : platform::Rect { std::min(shownDirty_.Left, r.Left), std::min(shownDirty_.Top, r.Top),
+              std::max(shownDirty_.Right, r.Right), std::max(shownDirty_.Bottom, r.Bottom) };
+    if (!repaintTimer_.isActive())
+        repaintTimer_.start();
+}
+
 void PicturePane::FlushRepaint() {
     repaintTimer_.stop();
+    if (zoom_ != 1.0) {
+        // What the zoomed view's worker made, and a clear, is painted; what changed goes to the
+        // worker, and the ticks go on while it works.
+        zoomed_.Round();
+        if (!shownDirty_.IsEmpty())
+            update(QRect(shownDirty_.Left, shownDirty_.Top, shownDirty_.Width(), shownDirty_.Height()));
+        shownDirty_ = {};
+        if (zoomed_.Working())
+            repaintTimer_.start();
+        return;
+    }
     if (dirty_.IsEmpty())
         return;
     update(QRect(dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height()));
@@ -162,6 +239,10 @@ void PicturePane::FlushRepaint() {
 void PicturePane::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
+    if (zoom_ != 1.0) {
+        zoomed_.Paint(painter, area, visibleRegion().boundingRect(), Mapping());
+        return;
+    }
     QRect inside;
     // An image without memory is all background: painted as such, without making it.
     if (const platform::Surface* memory = image_.Memory()) {
@@ -177,13 +258,6 @@ void PicturePane::paintEvent(QPaintEvent* event) {
     const platform::Color back = image_.Background();
     for (const QRect& r : rest)
         painter.fillRect(r, QColor(platform::RedOf(back), platform::GreenOf(back), platform::BlueOf(back)));
-}
-
-void PicturePane::resizeEvent(QResizeEvent*) {
-    if (ScaleWidth() != width() || ScaleHeight() != height()) {
-        image_.ResizeKeep(width(), height());
-        Changed();
-    }
 }
 
 void PicturePane::mousePressEvent(QMouseEvent* event) {

@@ -1,7 +1,10 @@
 // A picture pane: a borderless raster widget whose persistent image is all it shows. What is
-// drawn stays and is what pixel reads return. The image always has the widget's size in
-// pixels; growing the widget keeps the top-left content and fills the new area with the
-// background colour.
+// drawn stays and is what pixel reads return. The widget shows the image at the view's zoom:
+// at 100 % (always, unless SetViewZoom says otherwise) the widget has the image's size in
+// pixels and shows it pixel for pixel; at another zoom it has the shown size
+// (ViewZoom::Shown) and shows the image scaled as ZoomedPixels says, its pixels unchanged.
+// Sizes, pixel reads and writes are always in image pixels; the widget's geometry (its offset
+// in the viewport, its mouse events) in shown pixels.
 //
 // Panes draw through the image only. Writes made straight into EditImage() are shown after
 // ImageChanged; SetPixel and ImageChanged repaint at most about 60 times a second and only
@@ -18,6 +21,9 @@
 #include "PaneImage.h"
 #include "PaneSnapshot.h"
 #include "Surface.h"
+#include "ViewZoom.h"
+#include "ZoomedPaneView.h"
+#include "ZoomedPixels.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -37,6 +43,13 @@ public:
 
     int ScaleWidth() const { return image_.Width(); }
     int ScaleHeight() const { return image_.Height(); }
+    // The image's size as shown at the view's zoom: the widget's size.
+    int ShownWidth() const { return ViewZoom::Shown(ScaleWidth(), zoom_); }
+    int ShownHeight() const { return ViewZoom::Shown(ScaleHeight(), zoom_); }
+    double Zoom() const { return zoom_; }
+    // Shows the image at zoom (within ViewZoom's limits); the widget takes the shown size,
+    // its top-left staying where it is.
+    void SetViewZoom(double zoom);
     platform::Color BackColor() const { return backColor_; }
     bool AutoSize() const { return autoSize_; }
 
@@ -46,7 +59,7 @@ public:
     // Fills the whole image with the background colour. An image shared with another pane,
     // or not made yet, is dropped instead: the pane stands for its background again.
     void Cls();
-    // SetPaneSize followed by Cls, in one step that neither copies nor fills: the pane becomes
+    // SetPaneSize followed by Cls, in one step that neither copies nor fills: the image becomes
     // width x height of its background (negative sizes count as 0).
     void ClearAtSize(int width, int height);
     // Forgets the assigned picture; the drawn image stays as it is.
@@ -70,7 +83,7 @@ public:
     // with ImageBackground(), as its memory: what it shows stays the same. Ignored when the
     // pane has memory by now or another size.
     void TakeBlankMemory(platform::Surface&& blank);
-    // New pixel size (negative sizes count as 0), content kept at the top-left.
+    // New image size in pixels (negative sizes count as 0), content kept at the top-left.
     void SetPaneSize(int width, int height);
     void Move(int left, int top) { move(left, top); }
 
@@ -79,7 +92,16 @@ public:
     const platform::Surface& Image() const { return image_.Read(); }
     // The persistent image, to write into: made or copied first if it is not the pane's own.
     // Call ImageChanged after writing into it.
-    platform::Surface& EditImage() { return image_.Edit(); }
+    platform::Surface& EditImage();
+    // As EditImage, for a writer that calls BeforeWrite before each write (a run): memory of
+    // the pane's own is handed out as it is, while the zoomed view may still be reading it.
+    platform::Surface& RunImage();
+    // Before pixels in area (image pixels) are written through RunImage().
+    void BeforeWrite(const platform::Rect& area) { zoomed_.BeforeWrite(area); }
+    // Whether a zoomed view shows the image as it is now (always at 100 %).
+    bool ViewSettled() const { return zoom_ == 1.0 || zoomed_.Settled(); }
+    // Makes a zoomed view show the image as it is now, before returning.
+    void SettleView();
     // The image as it is now, for work on another thread; the pane's writes meanwhile leave
     // it as it was.
     PaneSnapshot Snapshot() const { return PaneSnapshot(image_); }
@@ -99,22 +121,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void MarkDirty(const platform::Rect& r);
+    // r (image pixels) is to be repainted; picture: its pixels changed (not only cleared).
+    void MarkDirty(const platform::Rect& r, bool picture = true);
     void Changed();
+    // The widget takes the image's shown size.
+    void FollowImageSize();
+    // Shown pixels (at a zoom other than 100 %) to repaint at the next tick.
+    void RepaintShown(const platform::Rect& r);
+    ZoomMapping Mapping() const { return { ScaleWidth(), ScaleHeight(), ShownWidth(), ShownHeight() }; }
 
     platform::Color backColor_;
     PaneImage image_;
     bool autoSize_;
     bool hasPicture_ = false;
     std::uint64_t generation_ = 0;
-    // Pending repaint, in image pixels; painted by repaintTimer_ at most every RepaintPeriodMs.
+    double zoom_ = 1.0;
+    // What is shown at a zoom other than 100 %.
+    ZoomedPaneView zoomed_;
+    // Pending repaint, in image pixels at 100 % and in shown pixels at another zoom; painted by
+    // repaintTimer_ at most every RepaintPeriodMs.
     platform::Rect dirty_;
+    platform::Rect shownDirty_;
     QTimer repaintTimer_;
     static constexpr int RepaintPeriodMs = 16;
 };

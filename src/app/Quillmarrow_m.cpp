@@ -2,6 +2,7 @@
 // the custom controls built from the stored layout, and the wiring of their events.
 #include "Quillmarrow_m.h"
 
+#include "AfterFirstPaint.h"
 #include "FontQt.h"
 #include "FormWidgets.h"
 #include "PanCursors.h"
@@ -62,6 +63,7 @@ Quillmarrow_m::Quillmarrow_m(Quillmarrow_m_Options options)
             duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
     };
 
+    firstPaint_ = new AfterFirstPaint(this);
     BuildMenu();
     BuildControls();
     WireEvents();
@@ -110,6 +112,8 @@ void Quillmarrow_m::BuildMenu() {
     E_Copy->setObjectName("E_Copy");
     E_Paste = E_Edit->addAction("貼り付け");
     E_Paste->setObjectName("E_Paste");
+
+    BuildViewMenu();
 }
 
 template <class C> Hosted<C> Quillmarrow_m::MakeHosted(QWidget* parent, const std::string& name) {

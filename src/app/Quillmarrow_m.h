@@ -41,6 +41,7 @@ class ConverterLibrary;
 
 namespace app {
 
+class AfterFirstPaint;
 class GroupFrame;
 class RectangleShape;
 class SunkenPictureBox;
@@ -95,6 +96,9 @@ public:
     // it cannot and leaves the window as it was. True when the picture was opened; false too
     // when other work is in progress and the open is put off until it has ended.
     bool OpenPictureFile(const std::string& path);
+    // An open asked from outside the window (the command line, a drop): OpenPictureFile once
+    // the shown window has painted its controls, or at once when it has or is not shown.
+    void OpenPictureFileWhenPainted(const std::string& path);
     void F_Save_BMP_Click();
     void F_Save_JPG_Click();
     // The saves beyond BMP and JPEG: a 1-bit PNG of the result, and the result traced
@@ -130,6 +134,22 @@ public:
     // the picture's end), and its Change moves both panes as a scroll does. A hidden bar has
     // nothing to scroll.
     void P_Wheel(int index, bool horizontal, int pixels);
+
+    // The view's zoom (Quillmarrow_m_Zoom.cpp): how large both panes show their pictures, never
+    // what they hold. 1 is 100 %, the view of every new picture.
+    double ViewZoomFactor() const { return viewZoom_; }
+    // 表示 menu: the whole picture in its viewport (at most 100 %), 100 %, a step larger or smaller.
+    void V_Fit_Click();
+    void V_ActualSize_Click();
+    void V_ZoomIn_Click();
+    void V_ZoomOut_Click();
+    // Ctrl with the wheel over side index: steps (> 0 larger) around the pointer at global
+    // (screen pixels).
+    void P_ZoomWheel(int index, int steps, platform::Point global);
+    // Shows both panes at zoom (within ViewZoom's limits) with the point anchor of the viewport
+    // (inner pixels) over the same picture point as before; without one, the middle of the view
+    // on an axis that scrolls, the picture's start on one that shows it whole.
+    void ZoomView(double zoom, std::optional<platform::Point> anchor = std::nullopt);
 
     // The reduced size of full for the percentage p: platform::ReducedSide, shared with the companion.
     static int ReducedSize(int full, int percent);
@@ -170,6 +190,11 @@ public:
     QMenu* E_Edit = nullptr;
     QAction* E_Copy = nullptr;
     QAction* E_Paste = nullptr;
+    QMenu* V_View = nullptr;
+    QAction* V_Fit = nullptr;
+    QAction* V_ActualSize = nullptr;
+    QAction* V_ZoomIn = nullptr;
+    QAction* V_ZoomOut = nullptr;
     std::array<GroupFrame*, 3> Frame {};
     Hosted<controls::ucScrollbar> VS_Stretch;
     QLabel* lbl_Stretch = nullptr;
@@ -207,6 +232,7 @@ protected:
 
 private:
     void BuildMenu();
+    void BuildViewMenu();
     void BuildControls();
     template <class C> Hosted<C> MakeHosted(QWidget* parent, const std::string& name);
     QLabel* MakeLabel(QWidget* parent, const std::string& name, const QString& text, Qt::Alignment alignment);
@@ -259,18 +285,26 @@ private:
     // values, with a hidden bar at 0, so that a re-layout never leaves the panes where no bar
     // can reach them.
     void KeepPanesInScrollRange(int index);
+    // LayoutViewScrollbars for the panes' shown size; toStart: a shown bar goes to 0 (an open,
+    // a reduction), else it keeps its value within its new range (a zoom).
+    void LayoutBars(int index, bool toStart);
+    // Back to 100 %, for a new picture.
+    void ResetViewZoom();
 
     Quillmarrow_m_Options options_;
     // Decoding, reducing and saving; while it works, what would start other work or end the
     // window waits for it.
     BackgroundWork work_ { this };
     std::unique_ptr<UserDialogs> ownDialogs_;
+    // Owned by the window (a child object).
+    AfterFirstPaint* firstPaint_ = nullptr;
     QWidget* client_ = nullptr;
     QCursor pointingHand_;
     QCursor grabbingHand_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool running_ = false;
+    double viewZoom_ = 1.0;
     // What the result pane holds, as screen readers are told.
     enum class ResultHeld { Nothing, Drawing, Sketch };
     ResultHeld resultHeld_ = ResultHeld::Nothing;
@@ -278,10 +312,11 @@ private:
     bool fromClipboard_ = false;
     WorkProgress* progress_ = nullptr;
 
-    // Drag state per pane.
+    // Drag state per pane. At 100 % a grab offset is a 16-bit value; zoomed in, the panes' offsets
+    // go far past that, and the offset keeps its full width.
     std::array<std::int16_t, 2> PanDragging {};
-    std::array<std::int16_t, 2> PanGrabX {};
-    std::array<std::int16_t, 2> PanGrabY {};
+    std::array<std::int32_t, 2> PanGrabX {};
+    std::array<std::int32_t, 2> PanGrabY {};
 };
 
 } // namespace app

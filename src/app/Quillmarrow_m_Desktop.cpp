@@ -26,7 +26,7 @@ namespace app {
 
 void Quillmarrow_m::WireDesktopConventions() {
     // A drop during a run follows the rules of an open during a run (OpenPictureFile).
-    new PictureDrop(this, [this](const std::string& path) { OpenPictureFile(path); });
+    new PictureDrop(this, [this](const std::string& path) { OpenPictureFileWhenPainted(path); });
 
     // The menu keeps its entries and texts: the shortcuts are the window's, and each takes the
     // same path as its menu entry or button. Alt alone opens the menu bar through the style.
@@ -50,7 +50,8 @@ void Quillmarrow_m::WireDesktopConventions() {
     shortcut(QKeySequence(Qt::Key_F10), [this] { menuBar()->setActiveAction(F_File->menuAction()); });
 
     auto* wheel = new ViewWheel(
-        this, [this](int index, bool horizontal, int pixels) { P_Wheel(index, horizontal, pixels); });
+        this, [this](int index, bool horizontal, int pixels) { P_Wheel(index, horizontal, pixels); },
+        [this](int index, int steps, platform::Point global) { P_ZoomWheel(index, steps, global); });
     for (int i = 0; i < 2; ++i) {
         // The pane, the frame's inside around it and the frame's border alike.
         wheel->WatchViewport(P[i], i);

@@ -2,9 +2,11 @@
 // an empty result pane of the same size, the scroll bars, and the controls made usable.
 #include "Quillmarrow_m.h"
 
+#include "AfterFirstPaint.h"
 #include "BusyPointer.h"
 #include "OutOfMemory.h"
 #include "Quillmarrow_B.h"
+#include "SizeCaption.h"
 #include "pictures/Load.h"
 
 #include <QLabel>
@@ -19,12 +21,14 @@ platform::FileDialogRequest OpenRequest() {
     request.Title = "ﾌｧｲﾙを開く";
     // The first filter keeps its text as always, and its patterns take every kind the picture
     // reader opens, under each kind's usual names, so that photographs show without choosing
-    // another filter; the second names those kinds. A picture's kind is read from its content,
-    // and the dialog matches patterns without regard to case (PHOTO.HEIC shows).
+    // another filter; the second names those kinds; the last lists every file, for a picture
+    // whose name says nothing of its kind (a picture's kind is read from its content). The
+    // dialog matches patterns without regard to case (PHOTO.HEIC shows).
     const std::string patterns = "*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.ico;*.png;*.webp;*.tif;*.tiff;"
                                  "*.heic;*.heif;*.hif;*.avif;*.jxl";
     request.Filters = { { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico)", patterns },
-        { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico, png, webp, tiff, heic, heif, avif, jxl)", patterns } };
+        { "Imageﾌｧｲﾙ(bmp, jpg, gif, ico, png, webp, tiff, heic, heif, avif, jxl)", patterns },
+        { "All files (*)", "*" } };
     request.InitialDir = Quillmarrow_B::ImgPath;
     request.Flags = 0;
     return request;
@@ -39,6 +43,10 @@ void Quillmarrow_m::F_Open_Click() {
     if (!chosen || chosen->empty())
         return;
     OpenPictureFile(*chosen);
+}
+
+void Quillmarrow_m::OpenPictureFileWhenPainted(const std::string& path) {
+    firstPaint_->Run([this, path] { OpenPictureFile(path); });
 }
 
 bool Quillmarrow_m::OpenPictureFile(const std::string& path) {
@@ -76,10 +84,11 @@ bool Quillmarrow_m::OpenPicture(const std::function<pictures::PictureResult()>& 
     P[0]->SetPicture(std::move(picture.Image));
     Pic_Orgn->SharePicture(*P[0]);
 
-    lbl_Size_S->setText(QString::number(P[0]->ScaleWidth()) + " * " + QString::number(P[0]->ScaleHeight()));
-    lbl_Size_S->adjustSize();
+    ShowSizeCaption(*lbl_Size_S, P[0]->ScaleWidth(), P[0]->ScaleHeight(), cmd_Stretch.Host->x());
     // The result pane takes the source's size, empty: it holds no memory until a run draws.
     P[1]->ClearAtSize(P[0]->ScaleWidth(), P[0]->ScaleHeight());
+    // Every new picture is first shown at 100 %.
+    ResetViewZoom();
     for (int i = 0; i < 2; ++i) {
         P[i]->Move(0, 0);
         LayoutViewScrollbars(i);

@@ -6,6 +6,7 @@
 #include "Numbers.h"
 #include "OutOfMemory.h"
 #include "ReductionRules.h"
+#include "SizeCaption.h"
 
 #include <QLabel>
 
@@ -20,8 +21,7 @@ void Quillmarrow_m::VS_Stretch_Change() {
     lbl_Stretch->setText(QString::number(p) + "％");
     const int w = ReducedSize(Pic_Orgn->ScaleWidth(), p);
     const int h = ReducedSize(Pic_Orgn->ScaleHeight(), p);
-    lbl_Size_S->setText(QString::number(w) + " * " + QString::number(h));
-    lbl_Size_S->adjustSize();
+    ShowSizeCaption(*lbl_Size_S, w, h, cmd_Stretch.Host->x());
 }
 
 void Quillmarrow_m::cmd_Stretch_Click() {

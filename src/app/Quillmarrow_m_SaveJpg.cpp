@@ -58,6 +58,10 @@ platform::FileResult Quillmarrow_m::WriteResultJpeg(const std::string& path) {
             const platform::ConverterLibrary::Result converted
                 = converter->Convert(temporary.Path(), path, pictures::JpegDefaultSubsampling,
                     pictures::JpegDefaultQuality, pictures::JpegDefaultOptimise ? 1 : 0);
+            // A file the converter could not write is told as the BMP save tells it, with the
+            // system's reason; any other failure of the converter says what went wrong in it.
+            if (!converted.Ok && converted.ErrorNumber != 0)
+                return { false, converted.ErrorNumber, "The file could not be saved: " + converted.Message };
             if (!converted.Ok)
                 return { false, 0, "The JPEG file could not be written: " + converted.Message };
             return {};

@@ -50,7 +50,9 @@ bool Quillmarrow_m::RunPattern(bool patternOne) {
     } else if (result->Outcome == sketch::SketchOutcome::TooLarge) {
         Dialogs().ShowError(this, "Quillmarrow", result->Message);
     }
-    // What is still pending in the result pane is shown now, not at the next tick.
+    // What is still pending in the result pane is shown now, not at the next tick; zoomed, with
+    // the last columns or rows it drew made now.
+    P[1]->SettleView();
     P[1]->FlushRepaint();
     return !outOfMemory;
 }

@@ -10,26 +10,33 @@
 namespace app {
 
 void Quillmarrow_m::LayoutViewScrollbars(int index) {
+    LayoutBars(index, true);
+}
+
+void Quillmarrow_m::LayoutBars(int index, bool toStart) {
     const int i = index & 1;
     PicturePane& pane = *P[i];
     const int frameWidth = Pic_Base[i]->width();
     const int frameHeight = Pic_Base[i]->height();
-    const bool wider = pane.ScaleWidth() > frameWidth;
-    const bool taller = pane.ScaleHeight() > frameHeight;
+    // The pane's size on the screen: its pixel size at 100 %.
+    const bool wider = pane.ShownWidth() > frameWidth;
+    const bool taller = pane.ShownHeight() > frameHeight;
 
     Cmd_D[i]->setVisible(true);
     // The 16 is the other bar's thickness, when that bar shows too.
     if (wider) {
-        HScrollbar[i]->SetMax(pane.ScaleWidth() - frameWidth + (taller ? 16 : 0));
+        HScrollbar[i]->SetMax(pane.ShownWidth() - frameWidth + (taller ? 16 : 0));
         HScrollbar[i].Host->setVisible(true);
-        HScrollbar[i]->SetValue(0);
+        if (toStart)
+            HScrollbar[i]->SetValue(0);
     } else {
         HScrollbar[i].Host->setVisible(false);
     }
     if (taller) {
-        VScrollbar[i]->SetMax(pane.ScaleHeight() - frameHeight + (wider ? 16 : 0));
+        VScrollbar[i]->SetMax(pane.ShownHeight() - frameHeight + (wider ? 16 : 0));
         VScrollbar[i].Host->setVisible(true);
-        VScrollbar[i]->SetValue(0);
+        if (toStart)
+            VScrollbar[i]->SetValue(0);
     } else {
         VScrollbar[i].Host->setVisible(false);
     }
@@ -79,11 +86,16 @@ void Quillmarrow_m::P_MouseDown(int index, int button) {
         return;
     PanDragging[i] = 1;
     const platform::Point c = CursorPos();
-    // Each grab offset is a 16-bit value; one that does not fit is skipped, as the failing
-    // statement it would be.
-    if (auto grabX = platform::CheckedInt16(static_cast<std::int64_t>(c.X) - P[i]->x()))
+    // At 100 % each grab offset is a 16-bit value; one that does not fit is skipped, as the
+    // failing statement it would be.
+    auto grab = [this](std::int64_t offset) -> std::optional<std::int32_t> {
+        if (viewZoom_ == 1.0)
+            return platform::CheckedInt16(offset);
+        return platform::CheckedInt32(offset);
+    };
+    if (auto grabX = grab(static_cast<std::int64_t>(c.X) - P[i]->x()))
         PanGrabX[i] = *grabX;
-    if (auto grabY = platform::CheckedInt16(static_cast<std::int64_t>(c.Y) - P[i]->y()))
+    if (auto grabY = grab(static_cast<std::int64_t>(c.Y) - P[i]->y()))
         PanGrabY[i] = *grabY;
     P[i]->setCursor(grabbingHand_);
 }

@@ -14,9 +14,11 @@ constexpr const char* AxisProperty = "quillmarrowWheelAxis"; // absent: the view
 
 } // namespace
 
-ViewWheel::ViewWheel(QObject* parent, std::function<void(int index, bool horizontal, int pixels)> scroll)
+ViewWheel::ViewWheel(QObject* parent, std::function<void(int index, bool horizontal, int pixels)> scroll,
+    std::function<void(int index, int steps, platform::Point global)> zoom)
     : QObject(parent)
-    , scroll_(std::move(scroll)) { }
+    , scroll_(std::move(scroll))
+    , zoom_(std::move(zoom)) { }
 
 void ViewWheel::WatchViewport(QWidget* widget, int index) {
     widget->setProperty(IndexProperty, index);
@@ -37,7 +39,12 @@ bool ViewWheel::eventFilter(QObject* watched, QEvent* event) {
     const QPoint angle = wheel->angleDelta();
     // Qt's deltas are positive away from the user and to the left: towards the picture's start.
     const QVariant axis = watched->property(AxisProperty);
-    if (axis.isValid()) {
+    if (wheel->modifiers() & Qt::ControlModifier) {
+        const std::int64_t steps = zoomSteps_.Add(angle.y() != 0 ? angle.y() : angle.x(), 1);
+        const QPoint at = wheel->globalPosition().toPoint();
+        if (steps != 0)
+            zoom_(index, static_cast<int>(steps), platform::Point { at.x(), at.y() });
+    } else if (axis.isValid()) {
         Scroll(index, axis.toBool(), angle.y() != 0 ? angle.y() : angle.x());
     } else if (angle.x() != 0) {
         Scroll(index, true, angle.x());

@@ -5,9 +5,11 @@
 // otherwise) of PixelsPerLine pixels: 60 pixels a notch. Over a viewport or its pane the
 // vertical wheel scrolls vertically, and horizontally with Shift held; a horizontal wheel
 // scrolls horizontally. Over one of the viewport's own scroll bars the wheel moves that bar,
-// whichever wheel turns. Parts of a notch from a fine wheel add up.
+// whichever wheel turns. With Ctrl held, anywhere over them, a notch is a step of the view's
+// zoom instead, larger away from the user. Parts of a notch from a fine wheel add up.
 #pragma once
 
+#include "Geometry.h"
 #include "WheelSteps.h"
 
 #include <QObject>
@@ -25,8 +27,10 @@ public:
     static constexpr int PixelsPerLine = 20;
 
     // scroll(index, horizontal, pixels): pixels > 0 scrolls towards the picture's end (right,
-    // or down), as the scroll bar's Value grows.
-    explicit ViewWheel(QObject* parent, std::function<void(int index, bool horizontal, int pixels)> scroll);
+    // or down), as the scroll bar's Value grows. zoom(index, steps, global): steps > 0 larger,
+    // around global, the pointer in screen pixels.
+    ViewWheel(QObject* parent, std::function<void(int index, bool horizontal, int pixels)> scroll,
+        std::function<void(int index, int steps, platform::Point global)> zoom);
 
     // Wheel events over widget (and those its children pass on) scroll side index.
     void WatchViewport(QWidget* widget, int index);
@@ -40,8 +44,10 @@ private:
     void Scroll(int index, bool horizontal, int delta);
 
     std::function<void(int, bool, int)> scroll_;
-    // Wheel turns into pixels, per axis (0 vertical, 1 horizontal).
+    std::function<void(int, int, platform::Point)> zoom_;
+    // Wheel turns into pixels, per axis (0 vertical, 1 horizontal), and into zoom steps.
     std::array<platform::WheelSteps, 2> steps_;
+    platform::WheelSteps zoomSteps_;
 };
 
 } // namespace app

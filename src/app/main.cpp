@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QThreadPool>
-#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -58,8 +57,9 @@ int main(int argc, char** argv) {
     app::Quillmarrow_m window;
     window.Form_Load();
     window.show();
-    // Once the window is up, so that a failure's message box stands over it.
+    // Once the window is up and drawn, so that a failure's message box stands over it and the
+    // window shows its controls while the picture opens.
     if (line.File)
-        QTimer::singleShot(0, &window, [&window, &line] { window.OpenPictureFile(*line.File); });
+        window.OpenPictureFileWhenPainted(*line.File);
     return application.exec();
 }

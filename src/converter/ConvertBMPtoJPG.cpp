@@ -10,6 +10,7 @@
 #include "UniqueFile.h"
 #include "pictures/JpegWriter.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <optional>
@@ -52,7 +53,8 @@ int CodeOf(pictures::JpegResult result) {
     return QM_ERR_ENCODE;
 }
 
-int Convert(const char* bmpPath, const char* jpgPath, pictures::JpegSettings settings) {
+// writeError: on QM_ERR_WRITE, errno of the call that failed.
+int Convert(const char* bmpPath, const char* jpgPath, pictures::JpegSettings settings, int& writeError) {
     SourceFile source(bmpPath);
     if (source.Fd() < 0)
         return QM_ERR_OPEN_SOURCE;
@@ -75,24 +77,35 @@ int Convert(const char* bmpPath, const char* jpgPath, pictures::JpegSettings set
     // copy's handlers run first for as long as the file exists.
     platform::SignalCleanupScope cleanup;
     platform::UniqueFile output = platform::UniqueFile::Beside(jpgPath);
-    if (!output.Valid())
+    if (!output.Valid()) {
+        writeError = output.Error();
         return QM_ERR_WRITE;
+    }
 
     pictures::JpegWriter writer;
+    auto written = [&](pictures::JpegResult result) {
+        if (result == pictures::JpegResult::Write)
+            writeError = writer.WriteError();
+        return CodeOf(result);
+    };
     const pictures::JpegPixelOrder order
         = layout.Order == BmpPixelOrder::Bgr ? pictures::JpegPixelOrder::Bgr : pictures::JpegPixelOrder::Bgrx;
-    if (int result = CodeOf(writer.Start(output.Fd(), layout.Width, layout.Height, order, settings));
+    if (int result = written(writer.Start(output.Fd(), layout.Width, layout.Height, order, settings));
         result != QM_OK)
         return result;
     for (int y = 0; y < layout.Height; ++y) {
         if (int result = ReadBmpRow(source.Fd(), layout, y, row.data()); result != QM_OK)
             return result;
-        if (int result = CodeOf(writer.WriteRow(row.data())); result != QM_OK)
+        if (int result = written(writer.WriteRow(row.data())); result != QM_OK)
             return result;
     }
-    if (int result = CodeOf(writer.Finish()); result != QM_OK)
+    if (int result = written(writer.Finish()); result != QM_OK)
         return result;
-    return output.MoveTo(jpgPath) ? QM_OK : QM_ERR_WRITE;
+    if (!output.MoveTo(jpgPath)) {
+        writeError = output.Error();
+        return QM_ERR_WRITE;
+    }
+    return QM_OK;
 }
 
 } // namespace
@@ -106,9 +119,15 @@ extern "C" int16_t ConvertBMPtoJPG(
     pictures::JpegSettings settings;
     if (!pictures::JpegSettingsFor(subsampling, quality, huffman, settings))
         return QM_ERR_ARGUMENT;
+    int writeError = 0;
+    int result = QM_ERR_TOO_LARGE;
     try {
-        return static_cast<int16_t>(quilmarrow::Convert(bmpPath, jpgPath, settings));
+        result = quilmarrow::Convert(bmpPath, jpgPath, settings, writeError);
     } catch (const std::bad_alloc&) {
-        return QM_ERR_TOO_LARGE;
+        writeError = 0;
     }
+    // Set last, once the clean-up of the unfinished file (close, unlink) can no longer change it.
+    if (result == QM_ERR_WRITE)
+        errno = writeError != 0 ? writeError : EIO;
+    return static_cast<int16_t>(result);
 }

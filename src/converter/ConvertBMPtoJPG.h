@@ -42,7 +42,10 @@ enum QuilmarrowResult {
 // huffman:     -1 = the default, optimised Huffman tables; 1 = optimised; 0 = the
 //              standard tables of the JPEG standard.
 //
-// Returns QM_OK or one of the negative codes above.
+// Returns QM_OK or one of the negative codes above. With QM_ERR_WRITE, errno (the calling
+// thread's) holds the error of the system call that failed, such as ENOSPC, EROFS, ENOENT or
+// EACCES, so that a caller can give the exact reason; after any other result errno means
+// nothing.
 __attribute__((visibility("default"))) int16_t ConvertBMPtoJPG(
     const char* bmpPath, const char* jpgPath, int32_t subsampling, int32_t quality, int32_t huffman);
 

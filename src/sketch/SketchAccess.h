@@ -90,6 +90,7 @@ public:
         }
         if (x < 0 || y < 0 || x >= view_.Width || y >= view_.Height)
             return;
+        services_.ResultAboutToChange({ x, y, x + 1, y + 1 });
         view_.Pixels[y * view_.Stride + x] = colour;
         wrote_ = true;
     }
@@ -110,6 +111,7 @@ public:
             return nullptr;
         width = view_.Width;
         wrote_ = true;
+        services_.ResultAboutToChange({ 0, y, view_.Width, y + 1 });
         return view_.Pixels + y * view_.Stride;
     }
 

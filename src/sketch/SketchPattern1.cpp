@@ -127,6 +127,8 @@ SketchResult SketchPattern1(SketchServices& services, SketchRunState& state) {
             [&](int x, int columnHeight) { ColumnPass(state, access, x, columnHeight); }))
         return *ended;
 
+    // The column pass's last columns reported on their own, not as one area with the rows to come.
+    access.Result.Flush();
     const auto rows = ScanDimension(services.SourceSize().Height);
     if (!rows) {
         access.Result.Flush();

@@ -79,6 +79,8 @@ void ResultWriter::WriteStaged() {
     // events may change it, and the stage is written before such a yield. Should the view
     // differ anyway, what falls outside it is dropped, as Set() drops it.
     int done = 0;
+    if (view_.Pixels != nullptr)
+        services_.ResultAboutToChange({ stagedFirstX_, 0, stagedFirstX_ + columns, most });
     if (view_.Pixels != nullptr && stagedFirstX_ >= 0 && stagedFirstX_ + columns <= view_.Width
         && common <= view_.Height) {
         std::uint32_t* first = view_.Pixels + stagedFirstX_;

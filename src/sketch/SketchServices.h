@@ -58,6 +58,10 @@ public:
     // A half-open area of P(1) holding every pixel written through ResultBuffer() since the last
     // report (one column or row per outer step).
     virtual void ResultChanged(const platform::Rect& area) { (void)area; }
+    // Optional: called before the engine writes through ResultBuffer() inside area (a block of
+    // staged columns, a row, a pixel), so that services that read the result on another thread
+    // meanwhile can wait for it to be done with those pixels. The default does nothing.
+    virtual void ResultAboutToChange(const platform::Rect& area) { (void)area; }
 
     // hsDif's current Value, read at every comparison.
     virtual int EffectIndex() = 0;

@@ -13,12 +13,15 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -631,7 +634,7 @@ TEST_F(BadInput, PngNamedJpgOpensAsPng) {
 
 // ---- Saving where the file cannot go -------------------------------------------------------
 
-enum class Condition { ReadOnlyFolder, FullDisk, ConverterMissing };
+enum class Condition { ReadOnlyFolder, FullDisk, MissingFolder, ConverterMissing };
 
 struct SaveRow {
     const char* Name;
@@ -644,6 +647,8 @@ const SaveRow SaveRows[] = {
     { "JPEG into a read-only folder", true, Condition::ReadOnlyFolder },
     { "BMP onto a full disk", false, Condition::FullDisk },
     { "JPEG onto a full disk", true, Condition::FullDisk },
+    { "BMP into a folder that is gone", false, Condition::MissingFolder },
+    { "JPEG into a folder that is gone", true, Condition::MissingFolder },
     { "JPEG with the converter library missing", true, Condition::ConverterMissing },
 };
 
@@ -686,6 +691,9 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
                 how = "file-size limit";
                 simulateFullDisk = true;
             }
+        } else if (row.When == Condition::MissingFolder) {
+            how = "folder removed";
+            ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
         } else {
             how = "no library at the one place looked";
             missing.emplace(std::vector<std::string> { RowPath("lib/libquilmarrow.so") });
@@ -724,6 +732,17 @@ TEST_F(BadInput, SavingExplainsNamesTheFileAndKeepsTheResult) {
         const std::string lead = SaveTitle + "\n" + path + "\n\n";
         EXPECT_EQ(shown.substr(0, lead.size()), lead) << shown;
         EXPECT_NE(shown.find("could not", lead.size()), std::string::npos) << shown;
+        // Both kinds give the system's own reason for the failure, in the same words.
+        const std::map<std::string, int> reasons = { { "chmod 0555", EACCES }, { "read-only tmpfs", EROFS },
+            { "64 KiB tmpfs, filled", ENOSPC }, { "file-size limit", EFBIG }, { "folder removed", ENOENT } };
+        if (const auto reason = reasons.find(how); reason != reasons.end()) {
+            const std::string said = shown.substr(std::min(lead.size(), shown.size()));
+            const std::string start = "The file could not be saved: The "
+                + std::string(row.Jpeg ? "JPEG " : "") + "file cannot be ";
+            const std::string ending = ": " + std::string(std::strerror(reason->second)) + ".";
+            EXPECT_TRUE(said.starts_with(start)) << said;
+            EXPECT_TRUE(said.ends_with(ending)) << said << " does not end in " << ending;
+        }
         if (row.When == Condition::ConverterMissing) {
             EXPECT_EQ(shown.substr(std::min(lead.size(), shown.size())),
                 "The JPEG file could not be written: The JPEG converter libquilmarrow.so cannot be loaded "

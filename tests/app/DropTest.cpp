@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 namespace apptest {
@@ -61,6 +62,39 @@ TEST_F(Drop, TheFirstLocalFileOpensAsTheOpenDialogWould) {
     EXPECT_EQ(w.lbl_File->text().toStdString(), path);
     EXPECT_EQ(Quillmarrow_B::ImgPath, std::string(QUILLMARROW_TEST_DATA) + "/app");
     EXPECT_TRUE(w.cmd_Start->Enabled());
+}
+
+// An open from outside (a drop, the command line) that comes before a shown window has painted
+// waits for that paint, and then runs: the controls are on the screen before the open begins.
+TEST_F(Drop, AnOpenBeforeTheFirstPaintWaitsForIt) {
+    app::Quillmarrow_m& w = MakeWindow();
+    w.show();
+    // Whether 終了 had painted when the opened picture's pane was shown.
+    struct Watch : QObject {
+        QObject* Button = nullptr;
+        bool Painted = false;
+        std::optional<bool> PaintedAtOpen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == Button && event->type() == QEvent::Paint)
+                Painted = true;
+            else if (watched != Button && event->type() == QEvent::Show && !PaintedAtOpen)
+                PaintedAtOpen = Painted;
+            return false;
+        }
+    } watch;
+    watch.Button = w.cmd_End.Host;
+    w.cmd_End.Host->installEventFilter(&watch);
+    w.P[0]->installEventFilter(&watch);
+
+    w.OpenPictureFileWhenPainted(TestData("coffee-30x20.gif"));
+    EXPECT_TRUE(w.P[0]->isHidden()) << "opened before the window painted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.P[0]->isHidden(); }));
+    ASSERT_TRUE(watch.PaintedAtOpen.has_value());
+    EXPECT_TRUE(*watch.PaintedAtOpen) << "the controls were not painted before the open";
+    EXPECT_EQ(w.P[0]->ScaleWidth(), 30);
+    // Once painted, an open from outside runs at once.
+    w.OpenPictureFileWhenPainted(TestData("logo.ico"));
+    EXPECT_EQ(w.P[0]->ScaleWidth(), 48);
 }
 
 TEST_F(Drop, WhatIsNoLocalFileIsRefused) {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -213,12 +215,19 @@ TEST_F(ConverterTest, UnreadableSourcesGiveOpenError) {
     EXPECT_EQ(Entries(dir_.path()), QStringList { "folder" });
 }
 
-TEST_F(ConverterTest, UnwritableDestinationsLeaveNothing) {
+// A write failure says why through errno: the error of the call that failed.
+TEST_F(ConverterTest, UnwritableDestinationsLeaveNothingAndSayWhy) {
     testbmp::Save(Path("in.bmp"), testbmp::Build({}, Quadrants));
     QDir(dir_.path()).mkdir("folder");
-    for (const char* name : { "no-such-folder/out.jpg", "in.bmp/out.jpg", "folder" }) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(ConvertBMPtoJPG(Path("in.bmp").c_str(), Path(name).c_str(), -1, 90, -1), QM_ERR_WRITE);
+    const struct {
+        const char* Name;
+        int Errno;
+    } cases[] = { { "no-such-folder/out.jpg", ENOENT }, { "in.bmp/out.jpg", ENOTDIR }, { "folder", EISDIR } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        errno = 0;
+        EXPECT_EQ(ConvertBMPtoJPG(Path("in.bmp").c_str(), Path(c.Name).c_str(), -1, 90, -1), QM_ERR_WRITE);
+        EXPECT_EQ(errno, c.Errno) << std::strerror(errno);
         EXPECT_EQ(Entries(dir_.path()), (QStringList { "folder", "in.bmp" }));
         EXPECT_TRUE(QDir(QString::fromStdString(Path("folder"))).isEmpty());
     }
@@ -238,6 +247,7 @@ TEST_F(ConverterTest, ReadOnlyFolderLeavesNothing) {
     EXPECT_EQ(
         ConvertBMPtoJPG(Path("in.bmp").c_str(), (locked + "/out.jpg").toStdString().c_str(), -1, 90, -1),
         QM_ERR_WRITE);
+    EXPECT_EQ(errno, EACCES) << std::strerror(errno);
     EXPECT_TRUE(QDir(locked).isEmpty());
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -261,10 +271,12 @@ TEST_F(ConverterTest, WriteFailingMidwayLeavesNoPartialFile) {
     small.rlim_cur = 20000; // far below the noisy JPEG
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const int result = ConvertBMPtoJPG(Path("in.bmp").c_str(), Path("out.jpg").c_str(), 0, 100, -1);
+    const int error = errno;
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(result, QM_ERR_WRITE);
+    EXPECT_EQ(error, EFBIG) << std::strerror(error);
     QFile old(QString::fromStdString(Path("out.jpg")));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));

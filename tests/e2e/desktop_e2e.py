@@ -3,17 +3,18 @@
 then use the installed program on a private Xvfb server with real X input (xdotool), real
 drops (XDND) and a screen reader's view (AT-SPI on a private D-Bus session bus).
 
-  1. The installed tree: desktop entry (Exec with %f, the picture types), AppStream metainfo
-     (appstreamcli validate --no-net), the icon at the hicolor sizes and scalable, the man page;
-     --help and --version answer without a display.
+  1. The installed tree: desktop entry (Exec with the installed program's absolute path and %f,
+     the picture types), AppStream metainfo (appstreamcli validate --no-net), the icon at the
+     hicolor sizes and scalable, the man page; --help and --version answer without a display.
   2. A picture named on the command line (relative to the working folder) opens at start-up
-     with no dialog; a file that is not a picture explains itself over the empty window.
+     with no dialog; a file that is not a picture explains itself over the empty window, and a
+     JPEG save into a folder that is not there gives the system's reason.
   3. AT-SPI: the buttons, scroll bars and progress bar show with their roles, names and values;
      the panes as images naming the open picture, its path and size, and whether a result is
      there; no button or image without a name (the hidden ones are not there at all).
   4. The wheel over a pane scrolls both panes 60 pixels a notch (sideways with Shift), over a
      scroll bar it moves that bar; a focused scroll bar answers its keys; F10 and Alt open the
-     menu bar; Ctrl+O opens the open dialog.
+     menu bar; Ctrl+O opens the open dialog, whose kinds end with "All files (*)".
   5. A drop of a web address and two files opens the first file.
   6. AT-SPI again: a value set on 効果指数 acts as a key does; ｽﾀｰﾄ pressed runs the sketch,
      the progress and the buttons' enabled states are announced, and the result pane says it
@@ -54,6 +55,8 @@ METAINFO = "share/metainfo/org.quillmarrow.quillmarrow.metainfo.xml"
 # The big picture's size: larger than either viewport on a 1280 x 1024 screen.
 BIG = (1500, 1300)
 NOTCH_PIXELS = 60  # three lines of 20 pixels
+OPEN_FILTERS = ("Imageﾌｧｲﾙ(bmp, jpg, gif, ico)",
+                "Imageﾌｧｲﾙ(bmp, jpg, gif, ico, png, webp, tiff, heic, heif, avif, jxl)")
 
 step = stepper("desktop")
 
@@ -65,7 +68,8 @@ def install(build_dir, prefix):
     """The install of the end-to-end test, and what it adds for the desktop."""
     install_program(build_dir, prefix)
     entry = read_desktop_entry(os.path.join(prefix, "share/applications/quillmarrow.desktop"))
-    check(entry.get("Exec") == "quillmarrow %f", f"the desktop entry runs {entry.get('Exec')!r}")
+    program = os.path.join(prefix, "bin", "quillmarrow")
+    check(entry.get("Exec") == f"{program} %f", f"the desktop entry runs {entry.get('Exec')!r}, not {program}")
     mime = {t for t in entry.get("MimeType", "").split(";") if t}
     check(mime == MIME_TYPES, f"the desktop entry offers {sorted(mime)}")
 
@@ -301,8 +305,21 @@ def run(args, work, session, bus, python):
         session.key("Return")
         session.wait_until_gone(box)
         check(process.poll() is None, "the program ended with the message")
-        end_with_ctrl_q(window)
         step("the failure is explained over the empty window, which stays")
+
+        # A JPEG save into a folder that is not there says why, in the system's words.
+        missing = os.path.join(work, "gone", "sketch.jpg")
+        before = set(session.top_level_windows())
+        window.save_jpg(missing)
+        box = session.wait_for_window("ﾌｧｲﾙ名を付けて保存", pid=process.pid, timeout=30, exclude=before)
+        said = [n["name"] for n in reader.tree() if n["role"] == "label" and missing in n["name"]]
+        reason = "The file could not be saved: The JPEG file cannot be written: No such file or directory."
+        check(said == [f"{missing}\n\n{reason}"], f"the failed JPEG save says {said}")
+        session.focus(box)
+        session.key("Return")
+        session.wait_until_gone(box)
+        end_with_ctrl_q(window)
+        step("a JPEG save into a missing folder says so")
     finally:
         if process.poll() is None:
             process.kill()
@@ -399,9 +416,13 @@ def run(args, work, session, bus, python):
         session.key("ctrl+o")
         dialog = session.wait_for_window("ﾌｧｲﾙを開く", pid=process.pid, timeout=30)
         session.wait_for_focus(dialog)
+        # The list of kinds, as a screen reader reads it: the pictures first, every file last.
+        kinds = [n["name"] for n in reader.tree() if n["role"] in ("list item", "menu item", "table cell")
+                 and n["name"].startswith(("Image", "All files"))]
+        check(kinds == [OPEN_FILTERS[0], OPEN_FILTERS[1], "All files (*)"], f"the open dialog lists the kinds {kinds}")
         session.key("Escape")
         session.wait_until_gone(dialog)
-        step("F10 and Alt open the menu bar; Ctrl+O the open dialog")
+        step("F10 and Alt open the menu bar; Ctrl+O the open dialog, its kinds ending with every file")
 
         # 5. A drop: a web address, then two files; the first file opens.
         data = b"https://example.org/remote.jpg\r\n" + xdnd.uri_list([astronaut, os.path.join(pictures, "big.bmp")])

@@ -69,7 +69,8 @@ def install(build_dir, prefix):
         check(os.access(os.path.join(prefix, program), os.X_OK), f"{program} is not executable")
     entry = read_desktop_entry(os.path.join(prefix, "share/applications/quillmarrow.desktop"))
     check(entry.get("Type") == "Application", "the desktop entry is not of Type=Application")
-    check(entry.get("Exec", "").split()[0] == "quillmarrow", f"the desktop entry runs {entry.get('Exec')!r}")
+    program = os.path.join(prefix, "bin", "quillmarrow")
+    check(entry.get("Exec") == f"{program} %f", f"the desktop entry runs {entry.get('Exec')!r}, not {program}")
     check(entry.get("Icon") == "quillmarrow", f"the desktop entry names the icon {entry.get('Icon')!r}")
 
 

@@ -34,6 +34,36 @@ constexpr std::int32_t WrapInt32(std::int64_t value) {
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu));
 }
 
+// dividend / divisor to the nearest integer, halves to the even one (divisor > 0): the
+// rounding rule for whole numbers, such as an average of pixel values.
+constexpr std::uint64_t DivideHalfEven(std::uint64_t dividend, std::uint64_t divisor) {
+    const std::uint64_t quotient = dividend / divisor;
+    const std::uint64_t twice = 2 * (dividend % divisor);
+    return quotient + ((twice > divisor || (twice == divisor && (quotient & 1) != 0)) ? 1 : 0);
+}
+
+// DivideHalfEven by one divisor n (1 to 4095) for many dividends from 0 to 255 * n, as an
+// average of 8-bit values: a multiply by a reciprocal in place of each division. The
+// reciprocal's error stays below 1 / n for such dividends, so the quotient is exact.
+class HalfEvenDivider {
+public:
+    static constexpr std::uint32_t Largest = 4095;
+
+    explicit constexpr HalfEvenDivider(std::uint32_t n = 1)
+        : n_(n)
+        , reciprocal_((std::uint64_t { 1 } << 32) / n + 1) { }
+
+    constexpr std::uint32_t operator()(std::uint32_t dividend) const {
+        const auto quotient = static_cast<std::uint32_t>((dividend * reciprocal_) >> 32);
+        const std::uint32_t twice = 2 * (dividend - quotient * n_);
+        return quotient + ((twice > n_ || (twice == n_ && (quotient & 1) != 0)) ? 1 : 0);
+    }
+
+private:
+    std::uint32_t n_;
+    std::uint64_t reciprocal_;
+};
+
 // Integer division truncating toward zero; empty on a zero divisor or on overflow (MIN / -1).
 std::optional<std::int64_t> TruncDiv(std::int64_t dividend, std::int64_t divisor);
 // Remainder with the dividend's sign (the partner of TruncDiv); empty on a zero divisor.

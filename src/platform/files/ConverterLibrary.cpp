@@ -1,5 +1,6 @@
 #include "ConverterLibrary.h"
 
+#include "FileResult.h"
 #include "PathFlavour.h"
 
 #include <cerrno>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr const char* LibraryName = "libquilmarrow.so";
 constexpr const char* FunctionName = "ConvertBMPtoJPG";
+// The converter's QM_ERR_WRITE: the JPEG file could not be written, errno says why.
+constexpr int WriteFailure = -8;
 
 // The running program's folder from /proc/self/exe; empty if that cannot be read (the
 // current folder is never a substitute here).
@@ -119,19 +122,24 @@ std::string ConverterLibrary::LoadedPath() const {
 ConverterLibrary::Result ConverterLibrary::Convert(const std::string& bmpPath, const std::string& jpgPath,
     std::int32_t subsampling, std::int32_t quality, std::int32_t huffman) {
     if (!Load())
-        return { false, 0, LoadError() };
+        return { false, 0, 0, LoadError() };
     Function function;
     {
         std::lock_guard lock(mutex_);
         function = function_;
     }
+    // A write failure's errno is the converter's answer to why (its header says so).
+    errno = 0;
     const int code = function(bmpPath.c_str(), jpgPath.c_str(), subsampling, quality, huffman);
+    const int error = code == WriteFailure ? errno : 0;
     if (code == 0)
-        return { true, 0, {} };
-    return { false, code, DescribeResult(code) };
+        return { true, 0, 0, {} };
+    return { false, code, error, DescribeResult(code, error) };
 }
 
-std::string ConverterLibrary::DescribeResult(int code) {
+std::string ConverterLibrary::DescribeResult(int code, int errorNumber) {
+    if (code == WriteFailure && errorNumber != 0)
+        return FileFailure(errorNumber, "The JPEG file cannot be written").Message;
     switch (code) {
     case 0:
         return "The conversion succeeded.";

@@ -39,6 +39,8 @@ public:
     struct Result {
         bool Ok = false;
         int Code = 0; // the converter's result, 0 on success; meaningless if not called
+        // With a write failure (-8), errno of the converter's failing call; 0 otherwise.
+        int ErrorNumber = 0;
         std::string Message; // the reason, empty on success
     };
     // Loads the library if needed and calls ConvertBMPtoJPG(bmpPath, jpgPath, subsampling,
@@ -46,8 +48,9 @@ public:
     Result Convert(const std::string& bmpPath, const std::string& jpgPath, std::int32_t subsampling,
         std::int32_t quality, std::int32_t huffman);
 
-    // A sentence for a converter result code.
-    static std::string DescribeResult(int code);
+    // A sentence for a converter result code; for a write failure with the errno value
+    // errorNumber (not 0), the reason as a file's failure reads (FileFailure).
+    static std::string DescribeResult(int code, int errorNumber = 0);
 
 private:
     using Function = std::int16_t (*)(const char*, const char*, std::int32_t, std::int32_t, std::int32_t);

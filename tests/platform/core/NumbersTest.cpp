@@ -47,6 +47,34 @@ TEST(IntegerDivision, TruncatesTowardZeroAndRefusesZero) {
     EXPECT_EQ(TruncMod(5, 0), std::nullopt);
 }
 
+TEST(IntegerDivision, HalfEvenQuotientAgreesWithRoundingTheRealOne) {
+    for (std::uint64_t divisor = 1; divisor <= 64; ++divisor)
+        for (std::uint64_t dividend = 0; dividend <= 64 * 255; ++dividend)
+            ASSERT_EQ(DivideHalfEven(dividend, divisor),
+                static_cast<std::uint64_t>(RoundHalfEven(static_cast<double>(dividend) / divisor)))
+                << dividend << " / " << divisor;
+    static_assert(DivideHalfEven(5, 2) == 2 && DivideHalfEven(7, 2) == 4 && DivideHalfEven(2, 4) == 0);
+}
+
+TEST(IntegerDivision, FixedDivisorAgreesWithTheQuotientForEveryAverage) {
+    // Every dividend of an average of 8-bit values for the small divisors, and the edges of
+    // each quotient's range (the halves, the largest sum) for every divisor.
+    for (std::uint32_t n = 1; n <= HalfEvenDivider::Largest; ++n) {
+        const HalfEvenDivider divide(n);
+        if (n <= 256) {
+            for (std::uint32_t sum = 0; sum <= 255 * n; ++sum)
+                ASSERT_EQ(divide(sum), DivideHalfEven(sum, n)) << sum << " / " << n;
+            continue;
+        }
+        for (std::uint32_t q = 0; q <= 255; ++q)
+            for (std::uint32_t sum : { q * n, q * n + n / 2, q * n + (n + 1) / 2, q * n + n - 1 }) {
+                if (sum <= 255 * n) {
+                    ASSERT_EQ(divide(sum), DivideHalfEven(sum, n)) << sum << " / " << n;
+                }
+            }
+    }
+}
+
 TEST(FixedWidthWrap, KeepsTheLowBitsAsTwosComplement) {
     EXPECT_EQ(WrapInt16(0xFFFF), -1);
     EXPECT_EQ(WrapInt16(32768), -32768);

@@ -1,11 +1,14 @@
 #include "ConverterLibrary.h"
 #include "BmpBuilder.h"
+#include "FileResult.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -59,6 +62,24 @@ TEST(ConverterLoading, ConverterFailureComesBackWithItsReason) {
     EXPECT_EQ(result.Code, -2);
     EXPECT_FALSE(result.Message.empty());
     EXPECT_FALSE(QFile::exists(dir.filePath("out.jpg")));
+}
+
+// A JPEG file that cannot be written comes back with the system's reason, worded as a file's
+// failure is (FileFailure), which is what the window's BMP save shows too.
+TEST(ConverterLoading, WriteFailureComesBackWithTheSystemsReason) {
+    QTemporaryDir dir;
+    const std::string bmp = dir.filePath("in.bmp").toStdString();
+    testbmp::Save(bmp, testbmp::Build({}, [](int, int) { return testbmp::Rgb { 1, 2, 3 }; }));
+    ConverterLibrary& library = BuiltConverter();
+    auto result = library.Convert(bmp, dir.filePath("no-such-folder/out.jpg").toStdString(), -1, 90, -1);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Code, -8);
+    EXPECT_EQ(result.ErrorNumber, ENOENT);
+    EXPECT_EQ(result.Message, "The JPEG file cannot be written: No such file or directory.");
+    EXPECT_EQ(result.Message, platform::FileFailure(ENOENT, "The JPEG file cannot be written").Message);
+    // Without a reason (a converter that leaves errno alone) the general sentence stays.
+    EXPECT_EQ(ConverterLibrary::DescribeResult(-8, 0), ConverterLibrary::DescribeResult(-8));
+    EXPECT_NE(ConverterLibrary::DescribeResult(-8).find("disk is full"), std::string::npos);
 }
 
 TEST(ConverterLoading, MissingLibraryIsAClearErrorEveryTime) {
