@@ -226,7 +226,8 @@ private:
         if (header != nullptr)
             header->Colour = JxlColour(decoder_.get(), info_);
         if (!info_.uses_original_profile
-            && JxlDecoderGetColorAsEncodedProfile(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, nullptr)
+            && JxlDecoderGetColorAsEncodedProfile(
+                   decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, nullptr)
                 != JXL_DEC_SUCCESS) {
             JxlColorEncoding sRgb;
             JxlColorEncodingSetToSRGB(&sRgb, info_.num_color_channels == 1 ? JXL_TRUE : JXL_FALSE);
