@@ -117,11 +117,12 @@ ColourDescription HeifColour(const heif_image_handle* primary) {
         }
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code == heif_error_Ok && nclx != nullptr) {
+    if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code == heif_error_Ok && nclx != nullptr)
         colour.Coded = CodedColours { static_cast<int>(nclx->color_primaries),
             static_cast<int>(nclx->transfer_characteristics) };
-        heif_nclx_color_profile_free(nclx);
-    }
+    // libheif 1.15 hands a profile back with its error too (a value it does not know): it is
+    // ours to free either way.
+    heif_nclx_color_profile_free(nclx);
     return colour;
 }
 
