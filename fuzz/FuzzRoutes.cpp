@@ -15,7 +15,8 @@ cli::JobResult CheckRoutesAgree(const std::string& file, const cli::SketchSettin
     cli::JobRequest request;
     request.Input = file;
     request.Settings = settings;
-    request.Output = { streamed, cli::OutputKind::Bmp };
+    request.Output.Path = streamed;
+    request.Output.Kind = cli::OutputKind::Bmp;
     const cli::JobResult first = cli::RunSketchJob(request);
     request.Output.Path = whole;
     request.AllowStreaming = false;

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.Settings.Pattern = 1 + static_cast<int>(size % 2);
     request.Settings.Effect = 1 + static_cast<int>(size % 111);
     request.Settings.Reduce = 100 - static_cast<int>(size % 3) * 25;
-    request.Output = { output, cli::OutputKind::Bmp };
+    request.Output.Path = output;
+    request.Output.Kind = cli::OutputKind::Bmp;
     const cli::JobResult job = cli::RunSketchJob(request);
     FUZZ_CHECK(job.Route == cli::SketchRoute::WholePicture);
     if (!window.Ok()) {
