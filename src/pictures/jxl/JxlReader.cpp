@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -101,9 +100,7 @@ public:
     bool ReadHeader(PictureHeader& header) override {
         // Debian's libjxl prints a trace line for every error it meets; the loader's message
         // says what went wrong instead.
-        static std::once_flag quiet;
-        std::call_once(
-            quiet, [] { SilenceLibraryPrinting(reinterpret_cast<const void*>(&JxlDecoderCreate)); });
+        SilenceJxlPrinting();
         // The picture as stored (the loader turns it), with colours not premultiplied by alpha.
         decoder_.reset(JxlDecoderCreate(nullptr));
         runner_.reset(JxlResizableParallelRunnerCreate(nullptr));

@@ -1,5 +1,7 @@
 #include "SilencedJxlPrinting.h"
 
+#include <jxl/decode.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -186,16 +188,19 @@ int Visit(dl_phdr_info* info, std::size_t, void* data) {
 
 } // namespace
 
-bool SilenceLibraryPrinting(const void* symbol) {
+bool SilenceJxlPrinting() {
+    static const bool silenced = [] {
 #if defined(__x86_64__) || defined(__aarch64__)
-    Search search;
-    search.Symbol = reinterpret_cast<std::uintptr_t>(symbol);
-    dl_iterate_phdr(Visit, &search);
-    return search.Found && search.Changed > 0;
+        // The library holding the decoder's first function is libjxl.
+        Search search;
+        search.Symbol = reinterpret_cast<std::uintptr_t>(&JxlDecoderCreate);
+        dl_iterate_phdr(Visit, &search);
+        return search.Found && search.Changed > 0;
 #else
-    (void)symbol;
-    return false;
+        return false;
 #endif
+    }();
+    return silenced;
 }
 
 // NOLINTEND(performance-no-int-to-ptr)
