@@ -89,6 +89,7 @@ bool ReadTiffLayout(TIFF* tiff, TiffLayout& layout, std::string& message) {
         message = NotShown("its compression (scheme " + std::to_string(compression) + ") cannot be decoded");
         return false;
     }
+    layout.Compression = compression;
 
     std::uint16_t bits = 1;
     std::uint16_t format = SAMPLEFORMAT_UINT;

@@ -7,6 +7,7 @@
 #include "TiffBuilder.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
+#include "pictures/Reader.h"
 #include "pictures/Source.h"
 
 #include <QTemporaryDir>
@@ -559,7 +560,46 @@ TEST(TiffBands, AStripTooLargeToHoldIsReadRowByRow) {
     ExpectBandsGiveTheLoadersRows(file, loaded.Image);
 }
 
+// A plain picture packs as tightly as its compression allows, and still opens: whatever the
+// reader takes as a compression's best is not beaten by its own encoder, held whole or read row
+// by row.
+TEST(TiffBands, APlainPictureAtItsCompressionsBestOpens) {
+    for (const std::uint16_t compression : { COMPRESSION_PACKBITS, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE,
+             COMPRESSION_ZSTD, COMPRESSION_LZMA, COMPRESSION_CCITTFAX4, COMPRESSION_CCITTFAX3 }) {
+        if (!TIFFIsCODECConfigured(compression))
+            continue;
+        const bool fax = compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3;
+        TiffPage page
+            = Page(fax ? 1 : 8, 1, fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK, compression);
+        for (const int side : { 1200, 3200 }) {
+            SCOPED_TRACE(std::to_string(compression) + " at " + std::to_string(side));
+            page.Width = side;
+            page.Height = side;
+            page.RowsPerStrip = side;
+            page.Values.assign(static_cast<std::size_t>(side) * side, 0);
+            const std::string file = test_support::WriteTiff(page);
+            ASSERT_FALSE(file.empty());
+            const auto loaded = Load(file);
+            ASSERT_TRUE(loaded.Ok()) << loaded.Message << " (" << file.size() << " bytes)";
+            EXPECT_EQ(loaded.Image.GetPixel(side - 1, side - 1), fax ? platform::White : platform::Black);
+        }
+    }
+}
+
 const std::string EndsEarly = "The TIFF file is incomplete or damaged: its data ends early.";
+
+long PeakRssKilobytes() {
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Memory enough for anything, so that only the file's own data decides.
+pictures::PictureLimits Ample() {
+    pictures::PictureLimits ample;
+    ample.AvailableBytes = std::uint64_t { 64 } << 30;
+    return ample;
+}
 const std::string DamagedLead = "The TIFF file is damaged: ";
 
 struct BadCase {
@@ -663,20 +703,79 @@ TEST(TiffDamage, AFirstStripThatFailsCostsNoMemoryOfThePicturesSize) {
     std::string file = test_support::WriteTiff(page);
     for (const std::uint16_t tag : { TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP })
         ASSERT_TRUE(test_support::PatchTiffEntry(file, tag, 0, 16000));
-    pictures::PictureLimits ample;
-    ample.AvailableBytes = std::uint64_t { 64 } << 30;
-    const auto peakRssKilobytes = [] {
-        struct rusage usage { };
-        ::getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
-    };
-    const long rssBefore = peakRssKilobytes();
-    const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, ample);
+    const long rssBefore = PeakRssKilobytes();
+    const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, Ample());
     EXPECT_EQ(loaded.Error, PictureError::Damaged);
-    EXPECT_EQ(loaded.Message.substr(0, DamagedLead.size()), DamagedLead) << loaded.Message;
+    // A strip of 16000 rows cannot come from a few hundred bytes of LZW data.
+    EXPECT_EQ(loaded.Message, EndsEarly);
     // Faulting the surface in would take the whole gigabyte; AddressSanitizer's shadow of the
     // reserved surface takes an eighth of it.
-    EXPECT_LT(peakRssKilobytes() - rssBefore, 200L * 1024);
+    EXPECT_LT(PeakRssKilobytes() - rssBefore, 200L * 1024);
+}
+
+// One byte of a small file's header changed so that SamplesPerPixel reads 65281 (0xFF01 in
+// place of 1): each strip or tile then claims 65281 times its size. The verdict comes from the
+// header, by the loader and by the band reader alike, before any buffer of that size is filled.
+TEST(TiffDamage, SamplesPerPixelOutOfAllProportionCostNoMemory) {
+    struct Case {
+        std::string Name;
+        TiffPage Page;
+        std::string Message; // the whole message, or DamagedLead for libtiff's own reason
+    };
+    TiffPage grey = Page(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE);
+    grey.Width = 137;
+    grey.Height = 137;
+    FillRandom(grey, 75);
+    TiffPage tiles = grey;
+    tiles.TileWidth = 64;
+    tiles.TileHeight = 64;
+    TiffPage strips = grey;
+    strips.Compression = COMPRESSION_LZW;
+    strips.RowsPerStrip = 16;
+    TiffPage packed = grey;
+    packed.Compression = COMPRESSION_PACKBITS;
+    packed.RowsPerStrip = 1;
+    // JPEG has no bound of its own; libjpeg finds the stream's components and size unlike the
+    // header's before it writes anything.
+    TiffPage jpeg = Page(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
+    jpeg.Width = 137;
+    jpeg.Height = 137;
+    jpeg.TileWidth = 64;
+    jpeg.TileHeight = 64;
+    FillSmooth(jpeg);
+    const std::vector<Case> cases = {
+        { "deflate tiles (a 3-tile row of 800 MB)", tiles, EndsEarly },
+        { "LZW strips read row by row (9 MB rows)", strips, EndsEarly },
+        { "PackBits strips of one row", packed, EndsEarly },
+        { "JPEG tiles", jpeg, DamagedLead },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sound = test_support::WriteTiff(c.Page);
+        std::string file = sound;
+        ASSERT_TRUE(test_support::PatchTiffEntry(file, TIFFTAG_SAMPLESPERPIXEL, 0, 65281));
+        ASSERT_EQ(std::mismatch(file.begin(), file.end(), sound.begin()).first - file.begin() + 1,
+            file.rend() - std::mismatch(file.rbegin(), file.rend(), sound.rbegin()).first);
+        const long rssBefore = PeakRssKilobytes();
+        const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, Ample());
+        EXPECT_EQ(loaded.Error, PictureError::Damaged);
+        if (c.Message == DamagedLead)
+            EXPECT_EQ(loaded.Message.substr(0, DamagedLead.size()), DamagedLead) << loaded.Message;
+        else
+            EXPECT_EQ(loaded.Message, c.Message);
+        auto stream = pictures::Source::FromMemory(Bytes(file), file.size());
+        pictures::PictureResult failure;
+        auto bands = pictures::PictureReader::Open(stream, Background, Ample(), failure);
+        if (bands) {
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(bands->Width()));
+            std::uint32_t* rows[] = { row.data() };
+            EXPECT_EQ(bands->ReadRows(rows, 1), -1);
+            EXPECT_EQ(bands->Message(), loaded.Message);
+        } else {
+            EXPECT_EQ(failure.Message, loaded.Message);
+        }
+        EXPECT_LT(PeakRssKilobytes() - rssBefore, 100L * 1024);
+    }
 }
 
 // libtiff prints its warnings and errors unless told otherwise: neither a file it warns about
