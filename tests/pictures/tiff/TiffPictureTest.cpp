@@ -340,21 +340,24 @@ std::vector<LayoutCase> LayoutCases() {
     return cases;
 }
 
+// Every layout as a classic TIFF file and as BigTIFF, whose offsets and counts are 8 bytes.
 TEST(TiffLayouts, GiveThePixelsOfTheirSamples) {
-    for (const LayoutCase& c : LayoutCases()) {
-        SCOPED_TRACE(c.Name);
-        const std::string file = test_support::WriteTiff(c.Page, c.BigEndian);
-        ASSERT_FALSE(file.empty());
-        const auto loaded = Load(file);
-        ASSERT_TRUE(loaded.Ok()) << loaded.Message;
-        ASSERT_EQ(loaded.Image.Width(), c.Page.Width);
-        ASSERT_EQ(loaded.Image.Height(), c.Page.Height);
-        for (int y = 0; y < c.Page.Height; ++y)
-            for (int x = 0; x < c.Page.Width; ++x)
-                ASSERT_EQ(loaded.Image.GetPixel(x, y), Expected(c.Page, c.AlphaRule, c.AlphaSample, x, y))
-                    << x << ", " << y;
-        ExpectBandsGiveTheLoadersRows(file, loaded.Image);
-    }
+    for (const LayoutCase& c : LayoutCases())
+        for (const bool bigTiff : { false, true }) {
+            SCOPED_TRACE(c.Name + (bigTiff ? ", BigTIFF" : ""));
+            const std::string file = test_support::WriteTiff(c.Page, c.BigEndian, bigTiff);
+            ASSERT_FALSE(file.empty());
+            ASSERT_EQ(file[2] == '+' || file[3] == '+', bigTiff);
+            const auto loaded = Load(file);
+            ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+            ASSERT_EQ(loaded.Image.Width(), c.Page.Width);
+            ASSERT_EQ(loaded.Image.Height(), c.Page.Height);
+            for (int y = 0; y < c.Page.Height; ++y)
+                for (int x = 0; x < c.Page.Width; ++x)
+                    ASSERT_EQ(loaded.Image.GetPixel(x, y), Expected(c.Page, c.AlphaRule, c.AlphaSample, x, y))
+                        << x << ", " << y;
+            ExpectBandsGiveTheLoadersRows(file, loaded.Image);
+        }
 }
 
 // JPEG-compressed data is decoded by libjpeg inside libtiff; libtiff's own RGBA reading of the
@@ -630,6 +633,9 @@ std::vector<BadCase> BadCases() {
         patched(whole, TIFFTAG_STRIPBYTECOUNTS, 3,
             test_support::TiffEntry(whole, TIFFTAG_STRIPBYTECOUNTS, 3) / 2),
         DamagedLead });
+    const std::string big = test_support::WriteTiff(lzw, false, true);
+    cases.push_back({ "BigTIFF cut in half", big.substr(0, big.size() / 2), EndsEarly });
+    cases.push_back({ "BigTIFF cut in its header", big.substr(0, 12), EndsEarly });
     cases.push_back({ "40000 pixels wide", patched(whole, TIFFTAG_IMAGEWIDTH, 0, 40000),
         "The picture is 40000 x 23 pixels; at most 32767 on a side can be opened." });
 
