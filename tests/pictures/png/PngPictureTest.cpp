@@ -7,6 +7,7 @@
 #include "PngBuilder.h"
 #include "PngChunks.h"
 #include "PngDecoder.h"
+#include "PngPipeline.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
@@ -604,30 +605,49 @@ TEST(PngDamaged, RefusedWithLibpngsReasonUnlessThePictureIsWhole) {
     }
 }
 
-// Plain 8-bit files stream through the inflating pipeline: each row filter on each pixel size
-// gives the loader's rows.
+// Plain 8-bit and 16-bit files stream through the inflating pipeline: each row filter on each
+// pixel size gives the loader's rows, which are libpng's own pixels. Pictures one to a few
+// pixels wide have rows shorter than the words the wide pixels are unfiltered by.
 TEST(PngPipeline, EveryFilterOnEveryPixelSizeGivesTheLoadersRows) {
     const Variant plain[] = { { "grey8", PNG_COLOR_TYPE_GRAY, 8, Transparency::None },
         { "grey_alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, Transparency::None },
         { "rgb8", PNG_COLOR_TYPE_RGB, 8, Transparency::None },
-        { "rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, Transparency::None } };
+        { "rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, Transparency::None },
+        { "grey16", PNG_COLOR_TYPE_GRAY, 16, Transparency::None },
+        { "grey_alpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, Transparency::None },
+        { "rgb16", PNG_COLOR_TYPE_RGB, 16, Transparency::None },
+        { "rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, Transparency::None } };
     for (const Variant& v : plain)
-        for (const int filter :
-            { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH }) {
-            SCOPED_TRACE(std::string(v.Name) + " filter " + std::to_string(filter));
-            PngPicture picture = MakePicture(v, false, 29, 17);
-            picture.Filters = filter;
-            picture.IdatBytes = 200;
-            const std::string file = testpng::WritePng(picture);
-            const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background);
-            ASSERT_TRUE(loaded.Ok()) << loaded.Message;
-            ASSERT_TRUE(HasPixels(loaded.Image, picture, Background));
-            const Streamed streamed = ReadInBands(file);
-            ASSERT_TRUE(streamed.Started);
-            EXPECT_TRUE(streamed.Ok) << streamed.Message;
-            EXPECT_TRUE(std::equal(loaded.Image.Bits(), loaded.Image.Bits() + picture.Width * picture.Height,
-                streamed.Image.Bits()));
-        }
+        for (const int width : { 1, 2, 3, 29 })
+            for (const int filter :
+                { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH }) {
+                SCOPED_TRACE(std::string(v.Name) + " " + std::to_string(width) + " wide, filter "
+                    + std::to_string(filter));
+                PngPicture picture = MakePicture(v, false, width, 17);
+                picture.Filters = filter;
+                // Chunks shorter than the rows, which random samples do not shrink.
+                picture.IdatBytes = 16;
+                const std::string file = testpng::WritePng(picture);
+                // The pipeline itself gives every row and finds the file sound to its end.
+                auto source = pictures::Source::FromMemory(Bytes(file), file.size());
+                ASSERT_TRUE(pictures::PngPipelineBytes(source).has_value());
+                const auto pipeline = pictures::StartPngPipeline(source, Background);
+                ASSERT_TRUE(pipeline);
+                std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+                std::uint32_t* rows[] = { row.data() };
+                while (pipeline->ReadRows(rows, 1) == 1) { }
+                EXPECT_EQ(pipeline->RowsRead(), picture.Height);
+                EXPECT_TRUE(pipeline->Sound());
+                const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background);
+                ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+                ASSERT_TRUE(HasPixels(loaded.Image, picture, Background));
+                EXPECT_TRUE(IsLibpngs(loaded.Ok(), loaded.Message, loaded.Image, file));
+                const Streamed streamed = ReadInBands(file);
+                ASSERT_TRUE(streamed.Started);
+                EXPECT_TRUE(streamed.Ok) << streamed.Message;
+                EXPECT_TRUE(std::equal(loaded.Image.Bits(),
+                    loaded.Image.Bits() + picture.Width * picture.Height, streamed.Image.Bits()));
+            }
 }
 
 // An RGB file of width x height whose image data is raw (filter bytes and samples) deflated,
