@@ -50,7 +50,9 @@ struct PlainPng {
     int Height = 0;
     int Channels = 0; // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
     int SampleBytes = 1; // 1, or 2 for 16-bit samples (most significant byte first)
-    std::size_t PixelBytes() const { return static_cast<std::size_t>(Channels * SampleBytes); }
+    std::size_t PixelBytes() const {
+        return static_cast<std::size_t>(Channels) * static_cast<std::size_t>(SampleBytes);
+    }
     std::size_t Stride() const { return 1 + static_cast<std::size_t>(Width) * PixelBytes(); }
     std::uint64_t StoredBytes() const { return static_cast<std::uint64_t>(Height) * Stride(); }
     bool operator==(const PlainPng&) const = default;
