@@ -85,6 +85,19 @@ std::unique_ptr<TiffBandSource> TiffBandSource::Reopened(
     TiffLayout again;
     if (!opened || !ReadTiffLayout(opened->Handle(), again, message))
         return nullptr;
+    if (layout.Compression == COMPRESSION_LZW) {
+        // libtiff's LZW codec takes the codes as new-style or as old-style by the first strip
+        // or tile a handle decodes, and keeps to that: a damaged file mixing the two would
+        // decode by whichever band a thread's handle happened to begin with. This handle
+        // decides by the first strip or tile, as the reader's, which decodes it first, does.
+        unsigned char first = 0;
+        TIFF* tiff = opened->Handle();
+        if (TIFFIsTiled(tiff))
+            TIFFReadEncodedTile(tiff, 0, &first, 1);
+        else
+            TIFFReadEncodedStrip(tiff, 0, &first, 1);
+        opened->ForgetMessages();
+    }
     auto source = std::make_unique<TiffBandSource>(*opened, layout, plan);
     source->opened_ = std::move(opened);
     return source;

@@ -784,6 +784,58 @@ TEST(TiffDamage, SamplesPerPixelOutOfAllProportionCostNoMemory) {
     }
 }
 
+// Codes as old-style LZW writes them (9 bits each, least significant bit first, the table never
+// passing 9-bit codes here): a clear code, each byte as a literal, the end code.
+std::string OldStyleLzw(const std::string& bytes) {
+    std::vector<int> codes = { 256 };
+    for (const char b : bytes)
+        codes.push_back(static_cast<unsigned char>(b));
+    codes.push_back(257);
+    std::string out((codes.size() * 9 + 7) / 8, '\0');
+    std::size_t bit = 0;
+    for (const int code : codes)
+        for (int i = 0; i < 9; ++i, ++bit)
+            if ((code >> i) & 1)
+                out[bit / 8] = static_cast<char>(out[bit / 8] | (1 << (bit % 8)));
+    return out;
+}
+
+// libtiff's LZW codec takes a handle's codes as new- or old-style by the first strip that handle
+// decodes. A file whose second strip alone is old-style is refused at that strip, as one handle
+// reading the strips in order refuses it, whichever handle of the band reader's threads gets the
+// strip first: every route, every time.
+TEST(TiffDamage, StripsOfMixedLzwStylesGiveOneVerdict) {
+    TiffPage page = Page(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
+    page.Width = 16;
+    page.Height = 12;
+    page.RowsPerStrip = 4;
+    FillRandom(page, 76);
+    std::string file = test_support::WriteTiff(page);
+    std::string rows;
+    for (std::size_t i = 4 * 16; i < 8 * 16; ++i)
+        rows += static_cast<char>(page.Values[i]);
+    const std::string oldStyle = OldStyleLzw(rows);
+    ASSERT_TRUE(
+        test_support::PatchTiffEntry(file, TIFFTAG_STRIPOFFSETS, 1, static_cast<std::uint32_t>(file.size())));
+    ASSERT_TRUE(test_support::PatchTiffEntry(
+        file, TIFFTAG_STRIPBYTECOUNTS, 1, static_cast<std::uint32_t>(oldStyle.size())));
+    file += oldStyle;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("mixed.tif").toStdString();
+    test_support::WriteFileBytes(path, file);
+    std::string first;
+    for (int run = 0; run < 40; ++run) {
+        const auto loaded = run % 2 == 0
+            ? pictures::LoadPictureData(Bytes(file), file.size(), Background, pictures::PictureLimits {})
+            : pictures::LoadPicture(path, Background, pictures::PictureLimits {});
+        ASSERT_EQ(loaded.Error, PictureError::Damaged) << "run " << run;
+        if (run == 0)
+            first = loaded.Message;
+        EXPECT_EQ(loaded.Message, first) << "run " << run;
+    }
+    EXPECT_EQ(first.substr(0, DamagedLead.size()), DamagedLead) << first;
+}
+
 // libtiff prints its warnings and errors unless told otherwise: neither a file it warns about
 // (a directory out of order, with a tag it does not know) nor one it fails on prints anything.
 TEST(TiffMessages, NeverReachTheTerminal) {
