@@ -6,10 +6,11 @@
 // is refused:
 // - none: one byte a byte;
 // - PackBits: a two-byte run gives at most 128 bytes, 64 a byte;
-// - LZW: a code names a string of at most 3839 bytes (code 4095, the table's last, is at most
-//   4095 - 256 entries on from a single byte, each one byte longer than the code before it;
-//   libtiff refuses a code beyond the table), and is at least 9 bits, while a code of n bits
-//   names at most 2^n - 257 bytes; the most a bit gives is 3839 / 12 bytes, 7678 / 3 a byte;
+// - LZW: after the 256 single bytes and the two control codes, each entry of the table is at
+//   most a byte longer than the one before it, the first being two bytes, so entry e names at
+//   most e - 256 bytes (libtiff refuses a code beyond the table); a code of n bits (9 to 12)
+//   names at most 2^n - 257 bytes, code 4095 3839: a bit gives at most 3839 / 12 bytes, a
+//   byte 7678 / 3;
 // - deflate (and PixarLog, whose 16-bit values are deflated and decode to as many bytes or
 //   fewer): a 258-byte match in two bits, 1032 a byte;
 // - Zstandard: a 4-byte run-length block of 128 KiB, 32768 a byte;
