@@ -649,6 +649,11 @@ std::vector<BadCase> BadCases() {
             test_support::TiffEntry(jpegFile, TIFFTAG_STRIPBYTECOUNTS, 0) / 2),
         EndsEarly });
 
+    // The first strip's JPEG holds 16 rows where the strip now claims 32: libtiff reads those
+    // 16 and leaves the rest of the strip unset.
+    cases.push_back({ "a JPEG stream with fewer rows than its strip",
+        patched(jpegFile, TIFFTAG_ROWSPERSTRIP, 0, 32), EndsEarly });
+
     TiffPage fax = Page(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
     fax.Height = 60;
     fax.RowsPerStrip = 60;
