@@ -5,6 +5,7 @@
 #include "TiffRowConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -168,6 +169,12 @@ bool TiffBandSource::Decode(int band, unsigned char* out, std::string& message) 
     TIFF* tiff = file_.Handle();
     file_.ForgetMessages();
     const std::uint32_t first = static_cast<std::uint32_t>(band) * static_cast<std::uint32_t>(plan_.BandRows);
+    // libtiff says some damaged strips and tiles were read without having written all of them
+    // (the fax codes at an early end-of-block code, deflate data that ends at once): what they
+    // leave out reads as zeros, whichever band the buffer held before. Data of no bound is not
+    // cleared first, since its strips may claim any size before its library checks them against
+    // the data; JPEG's stream smaller than its strip is taken as damage instead.
+    const bool clearFirst = HasDataBound(layout_.Compression);
     const bool decoded
         = ForEachStrile(band, [&](std::uint32_t strile, std::uint64_t decodedBytes, int slot, int piece) {
               if (plan_.RowByRow) {
@@ -175,6 +182,8 @@ bool TiffBandSource::Decode(int band, unsigned char* out, std::string& message) 
                   if (first % static_cast<std::uint32_t>(plan_.RowsPerStrip) == 0
                       && !StrileBacked(strile, decodedBytes, message))
                       return false;
+                  if (clearFirst)
+                      std::memset(out, 0, static_cast<std::size_t>(plan_.PieceBytes));
                   if (TIFFReadScanline(tiff, out, first, 0) != 1) {
                       message = file_.FailureMessage("a row of its picture cannot be decoded");
                       return false;
@@ -183,18 +192,18 @@ bool TiffBandSource::Decode(int band, unsigned char* out, std::string& message) 
               }
               if (!StrileBacked(strile, decodedBytes, message))
                   return false;
+              const bool tiles = layout_.Organisation == TiffOrganisation::Tiles;
+              unsigned char* to = out
+                  + (static_cast<std::size_t>(slot) * static_cast<std::size_t>(plan_.Pieces)
+                        + static_cast<std::size_t>(piece))
+                      * plan_.PieceBytes;
               const tmsize_t expected = static_cast<tmsize_t>(decodedBytes);
-              if (layout_.Organisation == TiffOrganisation::Tiles) {
-                  unsigned char* to
-                      = out + (static_cast<std::size_t>(slot) * plan_.Pieces + piece) * plan_.PieceBytes;
-                  if (TIFFReadEncodedTile(tiff, strile, to, expected) != expected) {
-                      message = file_.FailureMessage("a tile of its picture cannot be decoded");
-                      return false;
-                  }
-                  return true;
-              }
-              if (TIFFReadEncodedStrip(tiff, strile, out + slot * plan_.PieceBytes, expected) != expected) {
-                  message = file_.FailureMessage("a strip of its picture cannot be decoded");
+              if (clearFirst)
+                  std::memset(to, 0, static_cast<std::size_t>(decodedBytes));
+              if (tiles ? TIFFReadEncodedTile(tiff, strile, to, expected) != expected
+                        : TIFFReadEncodedStrip(tiff, strile, to, expected) != expected) {
+                  message = file_.FailureMessage(tiles ? "a tile of its picture cannot be decoded"
+                                                       : "a strip of its picture cannot be decoded");
                   return false;
               }
               return true;

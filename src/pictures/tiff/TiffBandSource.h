@@ -6,7 +6,8 @@
 // handle. Damage is never hidden: a strip or tile that is missing, lies partly past the file's
 // end, is too short to decode to its size at its compression's best (TiffDataBound.h), or
 // decodes to fewer bytes than it must hold fails its band, as does a codec that warns that its
-// data ended early (it would make up the rest).
+// data ended early (it would make up the rest). Where libtiff says a damaged strip was read
+// without filling it, the rest is zeros, never what the buffer held.
 #pragma once
 
 #include "BandQueue.h"

@@ -47,4 +47,8 @@ std::optional<std::uint64_t> MostDecodedBytes(
     }
 }
 
+bool HasDataBound(std::uint16_t compression) {
+    return MostDecodedBytes(compression, 0, 0).has_value();
+}
+
 } // namespace pictures

@@ -33,4 +33,7 @@ namespace pictures {
 std::optional<std::uint64_t> MostDecodedBytes(
     std::uint16_t compression, std::uint64_t storedBytes, std::uint64_t rowBytes);
 
+// Whether data of that compression has a bound (MostDecodedBytes gives one).
+bool HasDataBound(std::uint16_t compression);
+
 } // namespace pictures

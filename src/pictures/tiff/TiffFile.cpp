@@ -39,11 +39,11 @@ std::string Formatted(const char* format, va_list args) {
 
 // Warnings by which libjpeg (inside libtiff's JPEG codec) and the fax codecs say that the data
 // stopped before the picture did; they go on with made-up rows. A JPEG stream smaller than its
-// strip or tile ("Improper JPEG strip/tile size") fills only its own rows, and libtiff says the
-// strip was read.
+// strip or tile ("Improper JPEG strip/tile size") and a JBIG one of fewer bytes ("Only decoded")
+// fill only their own part, and libtiff says the strip was read.
 bool MeansEndedEarly(const std::string& warning) {
     for (const char* words : { "Premature end of JPEG", "premature end of data segment", "Premature EOF",
-             "Improper JPEG strip/tile size" })
+             "Improper JPEG strip/tile size", "Only decoded" })
         if (warning.find(words) != std::string::npos)
             return true;
     return false;

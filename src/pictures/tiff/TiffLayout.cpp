@@ -39,6 +39,20 @@ std::string PhotometricName(std::uint16_t photometric) {
     }
 }
 
+bool OneSampleCompression(std::uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JBIG:
+    case COMPRESSION_THUNDERSCAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ReadAlpha(TIFF* tiff, TiffLayout& layout) {
     std::uint16_t count = 0;
     std::uint16_t* kinds = nullptr;
@@ -164,6 +178,13 @@ bool ReadTiffLayout(TIFF* tiff, TiffLayout& layout, std::string& message) {
     }
     if (samples < layout.Channels) {
         message = DamagedMessage(PictureKind::Tiff, "its pixels have fewer samples than their colours need");
+        return false;
+    }
+    // The fax codes, JBIG and ThunderScan code one sample a pixel, and fill only that much of
+    // each row that holds several together.
+    if (OneSampleCompression(compression) && samples > 1 && !layout.SeparatePlanes) {
+        message = DamagedMessage(PictureKind::Tiff,
+            "its pixels have " + std::to_string(samples) + " samples, where its compression holds one");
         return false;
     }
     if (layout.Colours != TiffColours::Palette)

@@ -841,6 +841,33 @@ TEST(TiffDamage, StripsOfMixedLzwStylesGiveOneVerdict) {
     EXPECT_EQ(first.substr(0, DamagedLead.size()), DamagedLead) << first;
 }
 
+// A fax strip may end at its end-of-block code before its last row, which libtiff takes without
+// a word: the rows it leaves out are zeros (white in a fax) by every route and every time, never
+// what the band's buffer held before.
+TEST(TiffDamage, RowsAFaxStripLeavesOutAreZeros) {
+    TiffPage page = Page(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+    page.Width = 16;
+    page.Height = 60;
+    page.RowsPerStrip = 20;
+    FillRandom(page, 77);
+    std::string file = test_support::WriteTiff(page);
+    // Three white rows (a vertical-0 code each), then the end-of-block code: 111, then twice
+    // 000000000001.
+    const std::string shortStrip("\xE0\x02\x00\x20", 4);
+    ASSERT_TRUE(
+        test_support::PatchTiffEntry(file, TIFFTAG_STRIPOFFSETS, 1, static_cast<std::uint32_t>(file.size())));
+    ASSERT_TRUE(test_support::PatchTiffEntry(file, TIFFTAG_STRIPBYTECOUNTS, 1, 4));
+    file += shortStrip;
+    for (int run = 0; run < 4; ++run) {
+        const auto loaded = Load(file);
+        ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+        for (int y = 20; y < 40; ++y)
+            for (int x = 0; x < page.Width; ++x)
+                ASSERT_EQ(loaded.Image.GetPixel(x, y), platform::White) << x << ", " << y;
+        ExpectBandsGiveTheLoadersRows(file, loaded.Image);
+    }
+}
+
 // libtiff prints its warnings and errors unless told otherwise: neither a file it warns about
 // (a directory out of order, with a tag it does not know) nor one it fails on prints anything.
 TEST(TiffMessages, NeverReachTheTerminal) {
