@@ -659,6 +659,8 @@ std::vector<BadCase> BadCases() {
     fax.RowsPerStrip = 60;
     FillRandom(fax, 71);
     const std::string faxFile = test_support::WriteTiff(fax);
+    cases.push_back({ "CCITT G4 pixels of two samples", patched(faxFile, TIFFTAG_SAMPLESPERPIXEL, 0, 2),
+        "The TIFF file is damaged: its pixels have 2 samples, where its compression holds one." });
     cases.push_back({ "a CCITT G4 strip cut short",
         patched(faxFile, TIFFTAG_STRIPBYTECOUNTS, 0,
             test_support::TiffEntry(faxFile, TIFFTAG_STRIPBYTECOUNTS, 0) / 2),
