@@ -1,6 +1,7 @@
 #include "TiffLayout.h"
 
 #include "Messages.h"
+#include "Translation.h"
 
 #include <algorithm>
 #include <climits>
@@ -183,8 +184,11 @@ bool ReadTiffLayout(TIFF* tiff, TiffLayout& layout, std::string& message) {
     // The fax codes, JBIG and ThunderScan code one sample a pixel, and fill only that much of
     // each row that holds several together.
     if (OneSampleCompression(compression) && samples > 1 && !layout.SeparatePlanes) {
+        //: Why a TIFF file is damaged, after "The TIFF file is damaged: ": its pixels have %1
+        //: samples (a number over 1), where its compression (a fax code) holds one a pixel.
         message = DamagedMessage(PictureKind::Tiff,
-            "its pixels have " + std::to_string(samples) + " samples, where its compression holds one");
+            platform::Tr("pictures", "its pixels have %1 samples, where its compression holds one")
+                .Arg(samples));
         return false;
     }
     if (layout.Colours != TiffColours::Palette)
