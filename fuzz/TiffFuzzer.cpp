@@ -19,8 +19,10 @@
 namespace {
 
 bool IsTiff(const std::vector<std::uint8_t>& data) {
+    // Classic TIFF and BigTIFF, in either byte order.
     return data.size() >= 4
-        && (std::memcmp(data.data(), "II*\0", 4) == 0 || std::memcmp(data.data(), "MM\0*", 4) == 0);
+        && (std::memcmp(data.data(), "II*\0", 4) == 0 || std::memcmp(data.data(), "MM\0*", 4) == 0
+            || std::memcmp(data.data(), "II+\0", 4) == 0 || std::memcmp(data.data(), "MM\0+", 4) == 0);
 }
 
 } // namespace

@@ -180,12 +180,13 @@ inline bool WritePage(TIFF* tiff, const TiffPage& page) {
 } // namespace tiff_builder_detail
 
 // The file holding pages, in that order; libtiff puts each page's directory after its data.
-// Empty when libtiff refuses a page.
-inline std::string WriteTiff(const std::vector<TiffPage>& pages, bool bigEndian = false) {
+// bigTiff writes BigTIFF, with 8-byte offsets. Empty when libtiff refuses a page.
+inline std::string WriteTiff(
+    const std::vector<TiffPage>& pages, bool bigEndian = false, bool bigTiff = false) {
     using namespace tiff_builder_detail;
     Memory memory;
-    TIFF* tiff = TIFFClientOpen(
-        "test", bigEndian ? "wb" : "wl", &memory, Read, Write, Seek, Close, Size, Map, Unmap);
+    const std::string mode = std::string("w") + (bigEndian ? "b" : "l") + (bigTiff ? "8" : "");
+    TIFF* tiff = TIFFClientOpen("test", mode.c_str(), &memory, Read, Write, Seek, Close, Size, Map, Unmap);
     if (tiff == nullptr)
         return {};
     bool written = true;
@@ -195,8 +196,8 @@ inline std::string WriteTiff(const std::vector<TiffPage>& pages, bool bigEndian 
     return written ? memory.Bytes : std::string();
 }
 
-inline std::string WriteTiff(const TiffPage& page, bool bigEndian = false) {
-    return WriteTiff(std::vector<TiffPage> { page }, bigEndian);
+inline std::string WriteTiff(const TiffPage& page, bool bigEndian = false, bool bigTiff = false) {
+    return WriteTiff(std::vector<TiffPage> { page }, bigEndian, bigTiff);
 }
 
 namespace tiff_builder_detail {

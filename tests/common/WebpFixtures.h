@@ -75,14 +75,19 @@ inline std::string MuxBytes(WebPMux* mux) {
     return bytes;
 }
 
-// The file with an EXIF chunk holding exif, which the muxer puts after the picture.
-inline std::string WebpWithExif(const std::string& webp, const std::string& exif) {
+// The file with a metadata chunk ("EXIF" or "XMP ") holding data, which the muxer puts after
+// the picture, the XMP chunk after the EXIF one, and announces in the extended header.
+inline std::string WebpWithChunk(const std::string& webp, const char* fourcc, const std::string& data) {
     const WebPData image { reinterpret_cast<const std::uint8_t*>(webp.data()), webp.size() };
     WebPMux* mux = WebPMuxCreate(&image, 1);
-    const WebPData chunk { reinterpret_cast<const std::uint8_t*>(exif.data()), exif.size() };
-    if (mux == nullptr || WebPMuxSetChunk(mux, "EXIF", &chunk, 1) != WEBP_MUX_OK)
-        throw std::runtime_error("libwebpmux could not add the EXIF chunk");
+    const WebPData chunk { reinterpret_cast<const std::uint8_t*>(data.data()), data.size() };
+    if (mux == nullptr || WebPMuxSetChunk(mux, fourcc, &chunk, 1) != WEBP_MUX_OK)
+        throw std::runtime_error(std::string("libwebpmux could not add the chunk ") + fourcc);
     return MuxBytes(mux);
+}
+
+inline std::string WebpWithExif(const std::string& webp, const std::string& exif) {
+    return WebpWithChunk(webp, "EXIF", exif);
 }
 
 // A little-endian TIFF structure whose one directory holds Orientation = orientation.

@@ -77,6 +77,13 @@ write("palette2-trns.png", png(11, 4, 2, 3, lambda x, y: [shade(x, y, 3)], 1,
                                before=palette + chunk(b"tRNS", b"\0\x80")))
 write("interlaced-rgba8.png", png(10, 9, 8, 6, lambda x, y: [x * 25, y * 28, 7, shade(x, y)], 4, interlaced=True))
 write("exif-turned.png", png(6, 3, 8, 2, lambda x, y: [x * 40, y * 80, 1], 3, before=chunk(b"eXIf", orientation6)))
+raw_exif = "\nexif\n%8d\n%s\n" % (len(orientation6), orientation6.hex())
+write("raw-profile-turned.png", png(5, 4, 8, 2, lambda x, y: [x * 50, y * 60, 3], 3,
+                                    before=chunk(b"zTXt", b"Raw profile type exif\0\0" + zlib.compress(raw_exif.encode(), 9))))
+xmp = (b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+       b"<rdf:Description xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='8'/></rdf:RDF></x:xmpmeta>")
+write("xmp-turned.png", png(4, 5, 8, 0, lambda x, y: [shade(x, y)], 1,
+                            before=chunk(b"iTXt", b"XML:com.adobe.xmp\0\0\0\0\0" + xmp)))
 write("text-after.png", png(4, 4, 8, 0, lambda x, y: [shade(x, y)], 1, after=chunk(b"tEXt", b"Comment\0seed")))
 cut = png(16, 16, 8, 2, lambda x, y: [shade(x, y), x, y], 3)
 write("cut-short.png", cut[:len(cut) * 2 // 3])

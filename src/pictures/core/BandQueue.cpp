@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -16,7 +17,7 @@ BandQueue::BandQueue(
     , slots_(static_cast<std::size_t>(std::max(1, slots)))
     , failedAt_(INT_MAX) {
     for (Slot& slot : slots_)
-        slot.Bytes.resize(bandBytes);
+        slot.Bytes = std::make_unique_for_overwrite<unsigned char[]>(bandBytes);
     const int wanted = std::min({ threads, static_cast<int>(slots_.size()) - 1, bands - 1 });
     try {
         for (int i = 0; i < wanted; ++i)
@@ -44,7 +45,7 @@ void BandQueue::DecodeInto(BandSource& source, int band, std::unique_lock<std::m
     State result = State::Failed;
     lock.unlock();
     try {
-        result = source.Decode(band, slot.Bytes.data(), message) ? State::Ready : State::Failed;
+        result = source.Decode(band, slot.Bytes.get(), message) ? State::Ready : State::Failed;
     } catch (...) {
         // Memory, the only thing a decoder throws for, is reported by the reader.
         result = State::NoMemory;
@@ -93,7 +94,7 @@ const unsigned char* BandQueue::Get(int band, std::string& message) {
         message = slot.Message;
         return nullptr;
     }
-    return slot.Bytes.data();
+    return slot.Bytes.get();
 }
 
 } // namespace pictures

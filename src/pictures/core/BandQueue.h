@@ -54,7 +54,9 @@ private:
         int Band = -1;
         State Now = State::Empty;
         std::string Message;
-        std::vector<unsigned char> Bytes;
+        // Left unset until a band is decoded into it, so that pages no band reaches are never
+        // touched.
+        std::unique_ptr<unsigned char[]> Bytes;
     };
 
     void Work();

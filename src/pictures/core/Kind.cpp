@@ -56,8 +56,11 @@ PictureKind RecognisePictureKind(const unsigned char* data, std::size_t size) {
         return PictureKind::Png;
     if (StartsWith(data, size, "RIFF") && StartsWith(data, size, "WEBP", 8))
         return PictureKind::WebP;
+    // Classic TIFF (42) and BigTIFF (43, with 8-byte offsets), in either byte order.
     if (StartsWith(data, size, std::string_view("II*\0", 4))
-        || StartsWith(data, size, std::string_view("MM\0*", 4)))
+        || StartsWith(data, size, std::string_view("MM\0*", 4))
+        || StartsWith(data, size, std::string_view("II+\0", 4))
+        || StartsWith(data, size, std::string_view("MM\0+", 4)))
         return PictureKind::Tiff;
     if (StartsWith(data, size, "\xFF\x0A")
         || StartsWith(data, size, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12)))

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
@@ -47,10 +48,12 @@ bool Named(const unsigned char* type, const char* name) {
 struct PlainPng {
     int Width = 0;
     int Height = 0;
-    int Channels = 0; // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; one byte each
-    std::size_t Stride() const {
-        return 1 + static_cast<std::size_t>(Width) * static_cast<std::size_t>(Channels);
+    int Channels = 0; // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+    int SampleBytes = 1; // 1, or 2 for 16-bit samples (most significant byte first)
+    std::size_t PixelBytes() const {
+        return static_cast<std::size_t>(Channels) * static_cast<std::size_t>(SampleBytes);
     }
+    std::size_t Stride() const { return 1 + static_cast<std::size_t>(Width) * PixelBytes(); }
     std::uint64_t StoredBytes() const { return static_cast<std::uint64_t>(Height) * Stride(); }
     bool operator==(const PlainPng&) const = default;
 };
@@ -127,7 +130,7 @@ bool SkipChunk(
         const unsigned char* bytes = in.Next(length, got);
         if (bytes == nullptr)
             return false;
-        crc = crc32(crc, bytes, static_cast<uInt>(got));
+        crc = crc32_gzip_refl(static_cast<std::uint32_t>(crc), bytes, got);
         length -= static_cast<std::uint32_t>(got);
     }
     return ChecksumIs(in, crc);
@@ -151,9 +154,10 @@ bool ReadToImageData(Input& in, PlainPng& png, std::uint32_t& imageDataLength) {
     const std::uint32_t height = BigEndian32(ihdr, 8);
     const int depth = ihdr[12];
     const int colourType = ihdr[13];
-    if (width == 0 || height == 0 || width > LongestChunk || height > LongestChunk || depth != 8
-        || ihdr[14] != 0 || ihdr[15] != 0 || ihdr[16] != 0)
+    if (width == 0 || height == 0 || width > LongestChunk || height > LongestChunk
+        || (depth != 8 && depth != 16) || ihdr[14] != 0 || ihdr[15] != 0 || ihdr[16] != 0)
         return false;
+    png.SampleBytes = depth / 8;
     switch (colourType) {
     case 0:
         png.Channels = 1;
@@ -244,7 +248,7 @@ public:
                 const unsigned char* filtered
                     = ring_.data() + static_cast<std::size_t>(rowsRead_ % ringRows_) * png_.Stride();
                 unfiltered = UnfilterPngRow(filtered[0], filtered + 1, previous_.data(), current_.data(),
-                    rowBytes_, static_cast<std::size_t>(png_.Channels));
+                    rowBytes_, png_.PixelBytes());
                 if (!unfiltered)
                     break; // a filter libpng is to judge
                 Convert(current_.data(), rows[done]);
@@ -274,25 +278,50 @@ public:
 
 private:
     void Convert(const unsigned char* in, std::uint32_t* out) const {
+        if (png_.SampleBytes == 2)
+            ConvertSamples<2>(in, out);
+        else
+            ConvertSamples<1>(in, out);
+    }
+
+    // A row of samples of Bytes bytes each into colours; 16-bit samples become 8 bits to the
+    // nearest before alpha is blended, as libpng's scaling gives them.
+    template <int Bytes> void ConvertSamples(const unsigned char* in, std::uint32_t* out) const {
+        const auto eight = [](const unsigned char* sample) {
+            if constexpr (Bytes == 2)
+                return EightBitsOf(static_cast<std::uint16_t>(sample[0] << 8 | sample[1]));
+            else
+                return static_cast<int>(sample[0]);
+        };
         const int width = png_.Width;
         switch (png_.Channels) {
         case 1:
-            for (int x = 0; x < width; ++x)
-                out[x] = Rgb(in[x], in[x], in[x]);
+            for (int x = 0; x < width; ++x, in += Bytes) {
+                const int grey = eight(in);
+                out[x] = Rgb(grey, grey, grey);
+            }
             break;
         case 2:
-            for (int x = 0; x < width; ++x, in += 2)
-                out[x] = in[1] == 255 ? Rgb(in[0], in[0], in[0])
-                                      : BlendOver(in[0], in[0], in[0], in[1], background_);
+            for (int x = 0; x < width; ++x, in += 2 * Bytes) {
+                const int grey = eight(in);
+                const int alpha = eight(in + Bytes);
+                out[x]
+                    = alpha == 255 ? Rgb(grey, grey, grey) : BlendOver(grey, grey, grey, alpha, background_);
+            }
             break;
         case 3:
-            for (int x = 0; x < width; ++x, in += 3)
-                out[x] = Rgb(in[0], in[1], in[2]);
+            for (int x = 0; x < width; ++x, in += 3 * Bytes)
+                out[x] = Rgb(eight(in), eight(in + Bytes), eight(in + 2 * Bytes));
             break;
         default:
-            for (int x = 0; x < width; ++x, in += 4)
-                out[x] = in[3] == 255 ? Rgb(in[0], in[1], in[2])
-                                      : BlendOver(in[0], in[1], in[2], in[3], background_);
+            for (int x = 0; x < width; ++x, in += 4 * Bytes) {
+                const int red = eight(in);
+                const int green = eight(in + Bytes);
+                const int blue = eight(in + 2 * Bytes);
+                const int alpha = eight(in + 3 * Bytes);
+                out[x]
+                    = alpha == 255 ? Rgb(red, green, blue) : BlendOver(red, green, blue, alpha, background_);
+            }
             break;
         }
     }
@@ -361,7 +390,9 @@ private:
                 const unsigned char* bytes = in.Next(chunkLeft, got);
                 if (bytes == nullptr)
                     return Fed::Damaged;
-                crc = crc32(crc, bytes, static_cast<uInt>(got));
+                // ISA-L's checksum is zlib's, at several times its speed: the image data's
+                // checksum is much of the inflating thread's work beside the inflating.
+                crc = crc32_gzip_refl(static_cast<std::uint32_t>(crc), bytes, got);
                 chunkLeft -= static_cast<std::uint32_t>(got);
                 z->next_in = const_cast<std::uint8_t*>(bytes);
                 z->avail_in = static_cast<std::uint32_t>(got);
@@ -467,15 +498,17 @@ private:
 
 } // namespace
 
-std::uint64_t PngPipelineBytes(int width) {
-    const std::uint64_t stride = 1 + 4 * static_cast<std::uint64_t>(width);
+namespace {
+
+// The bytes the pipeline holds for a picture of that header, beyond libpng's own.
+std::uint64_t HeldBytes(const PlainPng& png) {
+    const std::uint64_t stride = png.Stride();
     const std::uint64_t ring = std::max<std::uint64_t>(RingBytes, FewestRingRows * stride);
+    const std::uint64_t width = static_cast<std::uint64_t>(png.Width);
     // The ring, two unfiltered rows, the input, ISA-L's state, and a row for libpng to skip
     // the given rows into on taking over.
-    return ring + 2 * stride + InputBytes + InflateBytes + 4 * static_cast<std::uint64_t>(width);
+    return ring + 2 * stride + InputBytes + InflateBytes + 4 * width;
 }
-
-namespace {
 
 // The header of the file in source the pipeline takes, as far as its head shows, with enough
 // bytes for its rows; empty for another.
@@ -489,8 +522,11 @@ std::optional<PlainPng> TakenHeader(const Source& source) {
 
 } // namespace
 
-bool PngPipelineTakes(const Source& source) {
-    return TakenHeader(source).has_value();
+std::optional<std::uint64_t> PngPipelineBytes(const Source& source) {
+    const std::optional<PlainPng> png = TakenHeader(source);
+    if (!png)
+        return std::nullopt;
+    return HeldBytes(*png);
 }
 
 std::unique_ptr<PngPipeline> StartPngPipeline(Source& source, Color background) {

@@ -1,8 +1,9 @@
-// Rows of the plain PNG files photographs and screenshots are saved as (8-bit grey, grey with
-// alpha, RGB or RGBA, not interlaced, without palette or tRNS), whose image data is inflated
-// on a thread of its own while the caller's thread unfilters and converts the rows: libpng
-// does both on one thread, and inflating alone takes most of its time. Internal to the PNG
-// reader.
+// Rows of the plain PNG files photographs and screenshots are saved as (8-bit or 16-bit grey,
+// grey with alpha, RGB or RGBA, not interlaced, without palette or tRNS), whose image data is
+// inflated on a thread of its own while the caller's thread unfilters and converts the rows:
+// libpng does both on one thread, and inflating alone takes most of its time. 16-bit samples
+// become 8 bits to the nearest (EightBitsOf), as libpng's scaling makes them. Internal to the
+// PNG reader.
 //
 // The pipeline takes a file only as far as it is plainly sound: every chunk's checksum right,
 // only ancillary chunks beside IHDR, IDAT and IEND, the image data exactly the rows with its
@@ -17,16 +18,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace pictures {
 
 class Source;
 
-// The most bytes the pipeline holds for a picture of that width, beyond libpng's own.
-std::uint64_t PngPipelineBytes(int width);
-
-// Whether the pipeline takes the file in source, as far as its head shows.
-bool PngPipelineTakes(const Source& source);
+// The most bytes the pipeline holds for the file in source, beyond libpng's own, when it takes
+// the file as far as its head shows; empty when it does not.
+std::optional<std::uint64_t> PngPipelineBytes(const Source& source);
 
 class PngPipeline {
 public:
@@ -42,7 +42,7 @@ public:
     virtual bool Sound() = 0;
 };
 
-// The pipeline over source, inflating on its thread, when PngPipelineTakes(source); null when
+// The pipeline over source, inflating on its thread, when PngPipelineBytes(source) is set; null when
 // it does not or the thread cannot start. source must outlive it; the thread ends with it.
 std::unique_ptr<PngPipeline> StartPngPipeline(Source& source, Color background);
 

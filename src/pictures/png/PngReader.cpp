@@ -1,6 +1,6 @@
 // PNG files: one decoder for the whole picture and for rows read in order. libpng reads the
-// header of every file and decodes every file but the plain ones (8-bit grey, grey with alpha,
-// RGB, RGBA, not interlaced, no palette or tRNS), which the inflating pipeline (PngPipeline.h)
+// header of every file and decodes every file but the plain ones (8-bit or 16-bit grey, grey with
+// alpha, RGB, RGBA, not interlaced, no palette or tRNS), which the inflating pipeline (PngPipeline.h)
 // decodes on two threads. Where the pipeline doubts a file, libpng takes over over the same
 // source: it goes on from the first IDAT chunk, where its reading of the header left off, skips
 // the rows the pipeline gave and decides, so that the verdict is always libpng's. An interlaced
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pictures {
@@ -60,8 +61,10 @@ public:
         header.Orientation = PngExifOrientation(source_, &decided);
         // libpng reached the first IDAT chunk, and so did the orientation's walk.
         header.Streams = decided && !libpng_.Interlaced() && header.Orientation == 1;
-        piped_ = !libpng_.Interlaced() && PngPipelineTakes(source_);
-        header.DecoderBytes = libpng_.BufferBytes() + (piped_ ? PngPipelineBytes(width_) : 0);
+        const std::optional<std::uint64_t> pipelineBytes
+            = libpng_.Interlaced() ? std::nullopt : PngPipelineBytes(source_);
+        piped_ = pipelineBytes.has_value();
+        header.DecoderBytes = libpng_.BufferBytes() + pipelineBytes.value_or(0);
         return true;
     }
 

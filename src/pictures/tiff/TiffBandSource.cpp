@@ -1,10 +1,12 @@
 #include "TiffBandSource.h"
 
 #include "Messages.h"
+#include "TiffDataBound.h"
 #include "TiffRowConverter.h"
 #include "UsableCpus.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -85,12 +87,25 @@ std::unique_ptr<TiffBandSource> TiffBandSource::Reopened(
     TiffLayout again;
     if (!opened || !ReadTiffLayout(opened->Handle(), again, message))
         return nullptr;
+    if (layout.Compression == COMPRESSION_LZW) {
+        // libtiff's LZW codec takes the codes as new-style or as old-style by the first strip
+        // or tile a handle decodes, and keeps to that: a damaged file mixing the two would
+        // decode by whichever band a thread's handle happened to begin with. This handle
+        // decides by the first strip or tile, as the reader's, which decodes it first, does.
+        unsigned char first = 0;
+        TIFF* tiff = opened->Handle();
+        if (TIFFIsTiled(tiff))
+            TIFFReadEncodedTile(tiff, 0, &first, 1);
+        else
+            TIFFReadEncodedStrip(tiff, 0, &first, 1);
+        opened->ForgetMessages();
+    }
     auto source = std::make_unique<TiffBandSource>(*opened, layout, plan);
     source->opened_ = std::move(opened);
     return source;
 }
 
-bool TiffBandSource::StrileWithinFile(std::uint32_t strile, std::string& message) {
+bool TiffBandSource::StrileBacked(std::uint32_t strile, std::uint64_t decodedBytes, std::string& message) {
     int error = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(file_.Handle(), strile, &error);
     const std::uint64_t bytes
@@ -99,60 +114,103 @@ bool TiffBandSource::StrileWithinFile(std::uint32_t strile, std::string& message
         message = file_.FailureMessage("the places of its picture data cannot be read");
         return false;
     }
-    if (bytes == 0 || offset > file_.Size() || bytes > file_.Size() - offset) {
+    // Data that cannot decode to the strip's or tile's size, even at its compression's best,
+    // ends before it: said before a buffer of that size is filled.
+    const std::optional<std::uint64_t> most
+        = MostDecodedBytes(layout_.Compression, bytes, plan_.PieceRowBytes);
+    if (bytes == 0 || offset > file_.Size() || bytes > file_.Size() - offset
+        || (most && *most < decodedBytes)) {
         message = EndsEarlyMessage(PictureKind::Tiff);
         return false;
     }
     return true;
 }
 
-bool TiffBandSource::Decode(int band, unsigned char* out, std::string& message) {
+template <class Visit> bool TiffBandSource::ForEachStrile(int band, Visit visit) {
     TIFF* tiff = file_.Handle();
-    file_.ForgetMessages();
     const std::uint32_t first = static_cast<std::uint32_t>(band) * static_cast<std::uint32_t>(plan_.BandRows);
-    const std::uint32_t rows = std::min<std::uint32_t>(
-        static_cast<std::uint32_t>(plan_.BandRows), static_cast<std::uint32_t>(layout_.Height) - first);
     const auto sample = [&](int slot) {
         return static_cast<std::uint16_t>(
             layout_.SeparatePlanes ? TiffRowConverter::SampleOf(layout_, slot) : 0);
     };
     if (plan_.RowByRow) {
-        // libtiff reads a strip's compressed data when its first row is asked for.
-        if (first % static_cast<std::uint32_t>(plan_.RowsPerStrip) == 0
-            && !StrileWithinFile(TIFFComputeStrip(tiff, first, 0), message))
-            return false;
-        if (TIFFReadScanline(tiff, out, first, 0) != 1) {
-            message = file_.FailureMessage("a row of its picture cannot be decoded");
-            return false;
-        }
-    } else if (layout_.Organisation == TiffOrganisation::Tiles) {
-        const tmsize_t expected = static_cast<tmsize_t>(plan_.PieceBytes);
+        // The strip's rows are read one by one from its data, which must hold them all.
+        const std::uint32_t rowsPerStrip = static_cast<std::uint32_t>(plan_.RowsPerStrip);
+        const std::uint32_t stripFirst = first - first % rowsPerStrip;
+        const std::uint32_t rows
+            = std::min(rowsPerStrip, static_cast<std::uint32_t>(layout_.Height) - stripFirst);
+        return visit(TIFFComputeStrip(tiff, first, 0), TIFFVStripSize64(tiff, rows), 0, 0);
+    }
+    if (layout_.Organisation == TiffOrganisation::Tiles) {
         for (int slot = 0; slot < plan_.Planes; ++slot)
             for (int piece = 0; piece < plan_.Pieces; ++piece) {
-                const std::uint32_t tile = TIFFComputeTile(tiff,
-                    static_cast<std::uint32_t>(piece) * static_cast<std::uint32_t>(layout_.TileWidth), first,
-                    0, sample(slot));
-                if (!StrileWithinFile(tile, message))
+                const std::uint32_t x
+                    = static_cast<std::uint32_t>(piece) * static_cast<std::uint32_t>(layout_.TileWidth);
+                if (!visit(TIFFComputeTile(tiff, x, first, 0, sample(slot)), plan_.PieceBytes, slot, piece))
                     return false;
-                unsigned char* to
-                    = out + (static_cast<std::size_t>(slot) * plan_.Pieces + piece) * plan_.PieceBytes;
-                if (TIFFReadEncodedTile(tiff, tile, to, expected) != expected) {
-                    message = file_.FailureMessage("a tile of its picture cannot be decoded");
-                    return false;
-                }
             }
-    } else {
-        const tmsize_t expected = static_cast<tmsize_t>(TIFFVStripSize64(tiff, rows));
-        for (int slot = 0; slot < plan_.Planes; ++slot) {
-            const std::uint32_t strip = TIFFComputeStrip(tiff, first, sample(slot));
-            if (!StrileWithinFile(strip, message))
-                return false;
-            if (TIFFReadEncodedStrip(tiff, strip, out + slot * plan_.PieceBytes, expected) != expected) {
-                message = file_.FailureMessage("a strip of its picture cannot be decoded");
-                return false;
-            }
-        }
+        return true;
     }
+    const std::uint32_t rows = std::min<std::uint32_t>(
+        static_cast<std::uint32_t>(plan_.BandRows), static_cast<std::uint32_t>(layout_.Height) - first);
+    for (int slot = 0; slot < plan_.Planes; ++slot)
+        if (!visit(TIFFComputeStrip(tiff, first, sample(slot)), TIFFVStripSize64(tiff, rows), slot, 0))
+            return false;
+    return true;
+}
+
+bool TiffBandSource::BandBacked(int band, std::string& message) {
+    file_.ForgetMessages();
+    return ForEachStrile(band, [&](std::uint32_t strile, std::uint64_t decodedBytes, int, int) {
+        return StrileBacked(strile, decodedBytes, message);
+    });
+}
+
+bool TiffBandSource::Decode(int band, unsigned char* out, std::string& message) {
+    TIFF* tiff = file_.Handle();
+    file_.ForgetMessages();
+    const std::uint32_t first = static_cast<std::uint32_t>(band) * static_cast<std::uint32_t>(plan_.BandRows);
+    // libtiff says some damaged strips and tiles were read without having written all of them
+    // (the fax codes at an early end-of-block code, deflate data that ends at once): what they
+    // leave out reads as zeros, whichever band the buffer held before. Data of no bound is not
+    // cleared first, since its strips may claim any size before its library checks them against
+    // the data; JPEG's stream smaller than its strip is taken as damage instead.
+    const bool clearFirst = HasDataBound(layout_.Compression);
+    const bool decoded
+        = ForEachStrile(band, [&](std::uint32_t strile, std::uint64_t decodedBytes, int slot, int piece) {
+              if (plan_.RowByRow) {
+                  // libtiff reads a strip's compressed data when its first row is asked for.
+                  if (first % static_cast<std::uint32_t>(plan_.RowsPerStrip) == 0
+                      && !StrileBacked(strile, decodedBytes, message))
+                      return false;
+                  if (clearFirst)
+                      std::memset(out, 0, static_cast<std::size_t>(plan_.PieceBytes));
+                  if (TIFFReadScanline(tiff, out, first, 0) != 1) {
+                      message = file_.FailureMessage("a row of its picture cannot be decoded");
+                      return false;
+                  }
+                  return true;
+              }
+              if (!StrileBacked(strile, decodedBytes, message))
+                  return false;
+              const bool tiles = layout_.Organisation == TiffOrganisation::Tiles;
+              unsigned char* to = out
+                  + (static_cast<std::size_t>(slot) * static_cast<std::size_t>(plan_.Pieces)
+                        + static_cast<std::size_t>(piece))
+                      * plan_.PieceBytes;
+              const tmsize_t expected = static_cast<tmsize_t>(decodedBytes);
+              if (clearFirst)
+                  std::memset(to, 0, static_cast<std::size_t>(decodedBytes));
+              if (tiles ? TIFFReadEncodedTile(tiff, strile, to, expected) != expected
+                        : TIFFReadEncodedStrip(tiff, strile, to, expected) != expected) {
+                  message = file_.FailureMessage(tiles ? "a tile of its picture cannot be decoded"
+                                                       : "a strip of its picture cannot be decoded");
+                  return false;
+              }
+              return true;
+          });
+    if (!decoded)
+        return false;
     if (file_.EndedEarly()) {
         message = EndsEarlyMessage(PictureKind::Tiff);
         return false;

@@ -4,8 +4,10 @@
 // A band is a strip (a strip of each plane when the planes are separate) or a row of tiles.
 // Strips too large to hold a few of are read a row at a time instead, in order, by one
 // handle. Damage is never hidden: a strip or tile that is missing, lies partly past the file's
-// end, or decodes to fewer bytes than it must hold fails its band, as does a codec that warns
-// that its data ended early (it would make up the rest).
+// end, is too short to decode to its size at its compression's best (TiffDataBound.h), or
+// decodes to fewer bytes than it must hold fails its band, as does a codec that warns that its
+// data ended early (it would make up the rest). Where libtiff says a damaged strip was read
+// without filling it, the rest is zeros, never what the buffer held.
 #pragma once
 
 #include "BandQueue.h"
@@ -48,10 +50,18 @@ public:
         const TiffFile& file, const TiffLayout& layout, const TiffBandPlan& plan);
 
     bool Decode(int band, unsigned char* out, std::string& message) override;
+    // Checks, without decoding, that every strip or tile of band lies within the file and can
+    // decode to its size; false with message (that the data ends early) when one cannot.
+    bool BandBacked(int band, std::string& message);
 
 private:
-    // Checks that a strip or tile's data lies within the file before libtiff reads it.
-    bool StrileWithinFile(std::uint32_t strile, std::string& message);
+    // Checks that a strip or tile's data lies within the file, and that it can decode to
+    // decodedBytes at its compression's best, before libtiff reads it.
+    bool StrileBacked(std::uint32_t strile, std::uint64_t decodedBytes, std::string& message);
+    // Calls visit(strile, decodedBytes, slot, piece) for each strip or tile of band, in the
+    // order they are decoded, until it returns false; for a band of one row, the strip it
+    // is read from, with the bytes of all its rows.
+    template <class Visit> bool ForEachStrile(int band, Visit visit);
 
     std::unique_ptr<TiffFile> opened_; // the handle of a reopened source
     TiffFile& file_;

@@ -20,20 +20,9 @@ std::size_t BufferBytes(std::uint64_t bytes) {
     return static_cast<std::size_t>(bytes);
 }
 
-TiffBandPlan PlanOf(TIFF* tiff, const TiffLayout& layout) {
-    const std::optional<TiffBandPlan> plan = TiffBandPlan::For(tiff, layout);
-    // The header has been read with BytesHeld, which fails when there is no plan.
-    if (!plan)
-        throw std::bad_alloc();
-    return *plan;
-}
-
 } // namespace
 
-std::optional<std::uint64_t> TiffDecoder::BytesHeld(TIFF* tiff, const TiffLayout& layout) {
-    const std::optional<TiffBandPlan> plan = TiffBandPlan::For(tiff, layout);
-    if (!plan)
-        return std::nullopt;
+std::uint64_t TiffDecoder::BytesHeld(const TiffLayout& layout, const TiffBandPlan& plan) {
     // Sums and products that pass what a number holds stay at its top: far beyond any memory.
     constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
     auto times = [](std::uint64_t a, std::uint64_t b) { return b != 0 && a > top / b ? top : a * b; };
@@ -41,16 +30,16 @@ std::optional<std::uint64_t> TiffDecoder::BytesHeld(TIFF* tiff, const TiffLayout
     const std::uint64_t values = std::uint64_t { 1 } << layout.Bits;
     const std::uint64_t tables = values * (2 + (layout.Colours == TiffColours::Palette ? 4 : 0))
         + TiffRowConverter::MaxSlots * 2 * static_cast<std::uint64_t>(layout.Width);
-    const auto handles = static_cast<std::uint64_t>(plan->Threads) + 1;
+    const auto handles = static_cast<std::uint64_t>(plan.Threads) + 1;
     // The compressed copy of a piece is counted at its decoded size.
-    return plus(plus(times(static_cast<std::uint64_t>(plan->Slots), plan->BandBytes),
-                    times(handles, plus(plan->PieceBytes, CodecBytes))),
+    return plus(plus(times(static_cast<std::uint64_t>(plan.Slots), plan.BandBytes),
+                    times(handles, plus(plan.PieceBytes, CodecBytes))),
         tables);
 }
 
-TiffDecoder::TiffDecoder(TiffFile& file, const TiffLayout& layout, Color background)
+TiffDecoder::TiffDecoder(TiffFile& file, const TiffLayout& layout, const TiffBandPlan& plan, Color background)
     : layout_(layout)
-    , plan_(PlanOf(file.Handle(), layout))
+    , plan_(plan)
     , own_(file, layout, plan_) {
     std::array<const std::uint16_t*, 3> colormap {};
     if (layout.Colours == TiffColours::Palette) {

@@ -14,21 +14,20 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace pictures {
 
 class TiffDecoder {
 public:
-    // Bytes a decoder of that layout holds: the bands held at once, the tables, and for each
-    // handle its codec's state and libtiff's copy of one compressed strip or tile. Empty when
-    // libtiff cannot size the strips or tiles (its error says why).
-    static std::optional<std::uint64_t> BytesHeld(TIFF* tiff, const TiffLayout& layout);
+    // Bytes a decoder of that layout and plan holds: the bands held at once, the tables, and
+    // for each handle its codec's state and libtiff's copy of one compressed strip or tile.
+    static std::uint64_t BytesHeld(const TiffLayout& layout, const TiffBandPlan& plan);
 
-    // file must outlive the decoder, and layout be the one ReadTiffLayout read from it.
-    // Memory that cannot be had leaves by std::bad_alloc.
-    TiffDecoder(TiffFile& file, const TiffLayout& layout, Color background);
+    // file must outlive the decoder, layout be the one ReadTiffLayout read from it and plan
+    // the one TiffBandPlan::For made of them. Memory that cannot be had leaves by
+    // std::bad_alloc.
+    TiffDecoder(TiffFile& file, const TiffLayout& layout, const TiffBandPlan& plan, Color background);
 
     // Decodes the first band, for a caller that would rather find bad data before it allocates
     // the rows. False on failure (see Message()).

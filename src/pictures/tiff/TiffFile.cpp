@@ -38,9 +38,12 @@ std::string Formatted(const char* format, va_list args) {
 }
 
 // Warnings by which libjpeg (inside libtiff's JPEG codec) and the fax codecs say that the data
-// stopped before the picture did; they go on with made-up rows.
+// stopped before the picture did; they go on with made-up rows. A JPEG stream smaller than its
+// strip or tile ("Improper JPEG strip/tile size") and a JBIG one of fewer bytes ("Only decoded")
+// fill only their own part, and libtiff says the strip was read.
 bool MeansEndedEarly(const std::string& warning) {
-    for (const char* words : { "Premature end of JPEG", "premature end of data segment", "Premature EOF" })
+    for (const char* words : { "Premature end of JPEG", "premature end of data segment", "Premature EOF",
+             "Improper JPEG strip/tile size", "Only decoded" })
         if (warning.find(words) != std::string::npos)
             return true;
     return false;
@@ -53,6 +56,11 @@ std::uint32_t Read16(const unsigned char* p, bool bigEndian) {
 std::uint32_t Read32(const unsigned char* p, bool bigEndian) {
     return bigEndian ? (Read16(p, true) << 16) | Read16(p + 2, true)
                      : Read16(p, false) | (Read16(p + 2, false) << 16);
+}
+
+std::uint64_t Read64(const unsigned char* p, bool bigEndian) {
+    return bigEndian ? (std::uint64_t { Read32(p, true) } << 32) | Read32(p + 4, true)
+                     : Read32(p, false) | (std::uint64_t { Read32(p + 4, false) } << 32);
 }
 
 // Bytes of one value of a directory entry's type; 0 for types libtiff does not know.
@@ -71,9 +79,12 @@ std::uint64_t TypeBytes(std::uint32_t type) {
     case 11:
     case 13:
         return 4;
-    case 5: // RATIONAL, SRATIONAL, DOUBLE
+    case 5: // RATIONAL, SRATIONAL, DOUBLE, and BigTIFF's LONG8, SLONG8, IFD8
     case 10:
     case 12:
+    case 16:
+    case 17:
+    case 18:
         return 8;
     default:
         return 0;
@@ -100,7 +111,9 @@ bool NeededForPixels(std::uint32_t tag) {
 }
 
 // Whether the file's first directory, whose place the header gives, and the values of its
-// entries that the pixels need lie within the file's size.
+// entries that the pixels need lie within the file's size. A classic file has 4-byte offsets
+// and counts, 12-byte entries with 4 bytes of values in place; BigTIFF 8-byte ones, 20-byte
+// entries with 8 bytes in place.
 // readAt(out, count, offset) reads count bytes at offset, true when it got them all.
 template <class ReadAt>
 bool DirectoryWithinFile(
@@ -108,21 +121,34 @@ bool DirectoryWithinFile(
     if (headSize < 8)
         return false;
     const bool bigEndian = head[0] == 'M';
-    const std::uint64_t directory = Read32(head + 4, bigEndian);
-    unsigned char count[2];
-    if (directory + 2 > fileSize || !readAt(count, 2, directory))
+    const bool big = Read16(head + 2, bigEndian) == 43;
+    if (big && (headSize < 16 || Read16(head + 4, bigEndian) != 8))
         return false;
-    const std::size_t entries = Read16(count, bigEndian);
-    if (directory + 2 + 12 * std::uint64_t { entries } > fileSize)
+    const std::uint64_t directory = big ? Read64(head + 8, bigEndian) : Read32(head + 4, bigEndian);
+    const std::uint64_t countBytes = big ? 8 : 2;
+    const std::uint64_t entryBytes = big ? 20 : 12;
+    const std::uint64_t inPlace = big ? 8 : 4;
+    unsigned char count[8];
+    if (directory > fileSize || countBytes > fileSize - directory || !readAt(count, countBytes, directory))
         return false;
-    std::vector<unsigned char> table(12 * entries);
-    if (entries > 0 && !readAt(table.data(), table.size(), directory + 2))
+    const std::uint64_t entries = big ? Read64(count, bigEndian) : Read16(count, bigEndian);
+    const std::uint64_t tableAt = directory + countBytes;
+    if (entries > (fileSize - tableAt) / entryBytes)
+        return false;
+    std::vector<unsigned char> table(static_cast<std::size_t>(entryBytes * entries));
+    if (entries > 0 && !readAt(table.data(), table.size(), tableAt))
         return false;
     for (std::size_t i = 0; i < entries; ++i) {
-        const unsigned char* entry = table.data() + 12 * i;
-        const std::uint64_t bytes = TypeBytes(Read16(entry + 2, bigEndian)) * Read32(entry + 4, bigEndian);
-        if (bytes > 4 && NeededForPixels(Read16(entry, bigEndian))) {
-            const std::uint64_t at = Read32(entry + 8, bigEndian);
+        const unsigned char* entry = table.data() + entryBytes * i;
+        if (!NeededForPixels(Read16(entry, bigEndian)))
+            continue;
+        const std::uint64_t values = big ? Read64(entry + 4, bigEndian) : Read32(entry + 4, bigEndian);
+        const std::uint64_t type = TypeBytes(Read16(entry + 2, bigEndian));
+        if (type != 0 && values > fileSize / type)
+            return false;
+        const std::uint64_t bytes = type * values;
+        if (bytes > inPlace) {
+            const std::uint64_t at = big ? Read64(entry + 12, bigEndian) : Read32(entry + 8, bigEndian);
             if (at > fileSize || bytes > fileSize - at)
                 return false;
         }

@@ -43,7 +43,7 @@ public:
     // none.
     const std::string& Error() const { return error_; }
     // Whether a codec warned that its data ended before the picture did (libjpeg and the fax
-    // codecs then make the rest up).
+    // codecs then make the rest up, or libtiff leaves it unset).
     bool EndedEarly() const { return endedEarly_; }
     // Forgets the errors and warnings so far, so that the next failure is told by its own.
     void ForgetMessages() {

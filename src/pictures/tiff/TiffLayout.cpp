@@ -1,6 +1,7 @@
 #include "TiffLayout.h"
 
 #include "Messages.h"
+#include "Translation.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,6 +37,20 @@ std::string PhotometricName(std::uint16_t photometric) {
         return "logarithmic luminance";
     default:
         return "colours of an unknown kind (" + std::to_string(photometric) + ")";
+    }
+}
+
+bool OneSampleCompression(std::uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JBIG:
+    case COMPRESSION_THUNDERSCAN:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,6 +104,7 @@ bool ReadTiffLayout(TIFF* tiff, TiffLayout& layout, std::string& message) {
         message = NotShown("its compression (scheme " + std::to_string(compression) + ") cannot be decoded");
         return false;
     }
+    layout.Compression = compression;
 
     std::uint16_t bits = 1;
     std::uint16_t format = SAMPLEFORMAT_UINT;
@@ -163,6 +179,16 @@ bool ReadTiffLayout(TIFF* tiff, TiffLayout& layout, std::string& message) {
     }
     if (samples < layout.Channels) {
         message = DamagedMessage(PictureKind::Tiff, "its pixels have fewer samples than their colours need");
+        return false;
+    }
+    // The fax codes, JBIG and ThunderScan code one sample a pixel, and fill only that much of
+    // each row that holds several together.
+    if (OneSampleCompression(compression) && samples > 1 && !layout.SeparatePlanes) {
+        //: Why a TIFF file is damaged, after "The TIFF file is damaged: ": its pixels have %1
+        //: samples (a number over 1), where its compression (a fax code) holds one a pixel.
+        message = DamagedMessage(PictureKind::Tiff,
+            platform::Tr("pictures", "its pixels have %1 samples, where its compression holds one")
+                .Arg(samples));
         return false;
     }
     if (layout.Colours != TiffColours::Palette)

@@ -2,6 +2,7 @@
 // stored and what they mean. Internal to the TIFF reader.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <tiffio.h>
@@ -18,6 +19,7 @@ struct TiffLayout {
     int Width = 0; // as stored, before the turn; clamped to the int range
     int Height = 0;
     int Orientation = 1; // the Orientation tag, numbered as EXIF numbers it; 1 when missing or invalid
+    std::uint16_t Compression = COMPRESSION_NONE;
     TiffColours Colours = TiffColours::Grey;
     bool MinIsWhite = false; // grey levels stored inverted
     int Bits = 8; // per sample, 1 to 16, unsigned

@@ -3,6 +3,7 @@
 // bands decoded ahead on threads, converted straight into the caller's rows. Turned upright by
 // the Orientation tag after decoding; only an upright picture streams.
 #include "Kinds.h"
+#include "TiffBandSource.h"
 #include "TiffDecoder.h"
 #include "TiffFile.h"
 #include "TiffLayout.h"
@@ -27,8 +28,8 @@ public:
         file_ = TiffFile::Open(source_, message_);
         if (!file_ || !ReadTiffLayout(file_->Handle(), layout_, message_))
             return false;
-        const std::optional<std::uint64_t> decoderBytes = TiffDecoder::BytesHeld(file_->Handle(), layout_);
-        if (!decoderBytes) {
+        plan_ = TiffBandPlan::For(file_->Handle(), layout_);
+        if (!plan_) {
             message_ = file_->FailureMessage("its strips or tiles have no size");
             return false;
         }
@@ -36,9 +37,11 @@ public:
         header.Width = layout_.Width;
         header.Height = layout_.Height;
         header.Orientation = layout_.Orientation;
-        header.DecoderBytes = *decoderBytes;
+        header.DecoderBytes = TiffDecoder::BytesHeld(layout_, *plan_);
         header.Streams = layout_.Orientation == 1;
-        return true;
+        // The first band's data must be able to fill it before its buffers are taken: a header
+        // that claims more than its data holds is refused here, its size judged first.
+        return TiffBandSource(*file_, layout_, *plan_).BandBacked(0, message_);
     }
 
     // The first band is decoded here, before the loader touches the surface's pages: a file
@@ -83,7 +86,7 @@ private:
     // the first band.
     bool Start() {
         if (!decoder_)
-            decoder_ = std::make_unique<TiffDecoder>(*file_, layout_, background_);
+            decoder_ = std::make_unique<TiffDecoder>(*file_, layout_, *plan_, background_);
         failed_ = !decoder_->DecodeFirstBand();
         return !failed_;
     }
@@ -92,6 +95,7 @@ private:
     const Color background_;
     std::unique_ptr<TiffFile> file_;
     TiffLayout layout_;
+    std::optional<TiffBandPlan> plan_;
     std::unique_ptr<TiffDecoder> decoder_;
     bool failed_ = false;
     std::string message_;

@@ -1,11 +1,14 @@
 #include "WebpChunks.h"
 
 #include "ExifOrientation.h"
+#include "XmpOrientation.h"
 
 #include <webp/mux_types.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace pictures {
@@ -17,6 +20,8 @@ constexpr std::size_t RiffHeaderBytes = 12; // "RIFF", size, "WEBP"
 // A file that has more chunks than this before its EXIF chunk is not looked through further;
 // real files have a handful.
 constexpr int MaxChunksWalked = 4096;
+// Of an XMP chunk, the first this many bytes are read.
+constexpr std::uint64_t MostXmpBytes = std::uint64_t { 1 } << 20;
 
 std::uint32_t Little32(const unsigned char* p) {
     return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8) | (std::uint32_t { p[2] } << 16)
@@ -40,9 +45,13 @@ std::optional<WebpLayout> ReadWebpLayout(const unsigned char* head, std::size_t 
 
 std::optional<int> WebpExifOrientation(
     const WebpLayout& layout, std::uint64_t fileSize, const WebpBytesAt& readAt, std::uint64_t maxExifBytes) {
-    if ((layout.Flags & EXIF_FLAG) == 0)
+    const bool exifFlagged = (layout.Flags & EXIF_FLAG) != 0;
+    const bool xmpFlagged = (layout.Flags & XMP_FLAG) != 0;
+    if (!exifFlagged && !xmpFlagged)
         return 1;
     const std::uint64_t end = std::min(fileSize, layout.RiffEnd);
+    // The first XMP chunk's place and size, for when no EXIF chunk follows.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> xmp;
     std::uint64_t at = RiffHeaderBytes;
     for (int walked = 0; walked < MaxChunksWalked && at + ChunkHeaderBytes <= end; ++walked) {
         unsigned char header[ChunkHeaderBytes];
@@ -50,10 +59,10 @@ std::optional<int> WebpExifOrientation(
         if (got < 0)
             return std::nullopt;
         if (static_cast<std::size_t>(got) < sizeof header)
-            return 1;
+            break;
         const std::uint64_t size = Little32(header + 4);
         const std::uint64_t payload = at + ChunkHeaderBytes;
-        if (std::memcmp(header, "EXIF", 4) == 0) {
+        if (exifFlagged && std::memcmp(header, "EXIF", 4) == 0) {
             if (payload + size > end)
                 return 1;
             if (size > maxExifBytes)
@@ -68,9 +77,23 @@ std::optional<int> WebpExifOrientation(
             const std::size_t skip = exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0 ? 6 : 0;
             return ExifTiffOrientation(exif.data() + skip, exif.size() - skip);
         }
+        if (xmpFlagged && !xmp && std::memcmp(header, "XMP ", 4) == 0 && payload + size <= end)
+            xmp.emplace(payload, size);
+        if (!exifFlagged && xmp)
+            break;
         at = payload + size + (size & 1);
     }
-    return 1;
+    if (!xmp)
+        return 1;
+    // Only the packet's first part is read: the property is in its one description.
+    std::string packet(static_cast<std::size_t>(std::min<std::uint64_t>(xmp->second, MostXmpBytes)), '\0');
+    const std::ptrdiff_t read = packet.empty()
+        ? 0
+        : readAt(reinterpret_cast<unsigned char*>(packet.data()), packet.size(), xmp->first);
+    if (read < 0)
+        return std::nullopt;
+    packet.resize(static_cast<std::size_t>(read));
+    return XmpOrientation(packet);
 }
 
 } // namespace pictures

@@ -1,8 +1,8 @@
 // WebP files: a still picture (lossy, lossless, with alpha) decoded by libwebp as the file is
 // read in order (WebpStill.h), into the surface when the whole picture is wanted; an animation
 // gives its first frame on the canvas, from the file held whole (WebpAnimation.h), and never
-// streams. Turned upright by the EXIF chunk's orientation, read from wherever the chunk lies,
-// after decoding; the ICCP chunk's profile goes with the header.
+// streams. Turned upright by the EXIF chunk's orientation, or without one the XMP chunk's, read
+// from wherever the chunk lies, after decoding; the ICCP chunk's profile goes with the header.
 #include "Kinds.h"
 #include "Messages.h"
 #include "WebpAnimation.h"

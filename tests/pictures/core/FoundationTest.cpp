@@ -44,6 +44,8 @@ TEST(PictureKinds, RecognisedFromTheFirstBytes) {
         { std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), PictureKind::WebP },
         { std::string("II*\0", 4), PictureKind::Tiff },
         { std::string("MM\0*", 4), PictureKind::Tiff },
+        { std::string("II+\0", 4), PictureKind::Tiff }, // BigTIFF
+        { std::string("MM\0+", 4), PictureKind::Tiff },
         { std::string("\0\0\0\x18"
                       "ftypheic\0\0\0\0mif1heic",
               24),

@@ -7,6 +7,7 @@
 #include "PngBuilder.h"
 #include "PngChunks.h"
 #include "PngDecoder.h"
+#include "PngPipeline.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
 #include "pictures/Source.h"
@@ -443,6 +444,131 @@ TEST(PngOrientation, OnlyAnIntactExifChunkBeforeTheImageCounts) {
     }
 }
 
+// An EXIF block as ImageMagick writes it into a text chunk: the profile's name and length on
+// lines of their own, then its bytes in hexadecimal, 36 to a line.
+std::string RawExifProfile(const std::string& exif) {
+    char length[16];
+    std::snprintf(length, sizeof length, "%8zu", exif.size());
+    std::string text = std::string("\nexif\n") + length + "\n";
+    for (std::size_t i = 0; i < exif.size(); ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(exif[i]));
+        text += hex;
+        if (i % 36 == 35 || i + 1 == exif.size())
+            text += '\n';
+    }
+    return text;
+}
+
+std::string Deflated(const std::string& text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+        static_cast<uLong>(text.size()));
+    out.resize(size);
+    return out;
+}
+
+// A tEXt, zTXt or iTXt chunk (iTXt compressed when asked) holding text under keyword.
+std::string TextChunk(
+    const char* type, const std::string& keyword, const std::string& text, bool compress = false) {
+    const std::string zero(1, '\0');
+    if (std::string(type) == "tEXt")
+        return testpng::Chunk(type, keyword + zero + text);
+    if (std::string(type) == "zTXt")
+        return testpng::Chunk(type, keyword + zero + zero + Deflated(text));
+    return testpng::Chunk(type,
+        keyword + zero + static_cast<char>(compress ? 1 : 0) + zero + "en" + zero + zero
+            + (compress ? Deflated(text) : text));
+}
+
+std::string XmpAttribute(const std::string& prefix, const std::string& value) {
+    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about=''"
+           " xmlns:"
+        + prefix + "='http://ns.adobe.com/tiff/1.0/' xmlns:exif='http://ns.adobe.com/exif/1.0/'"
+        + " exif:PixelXDimension='5' " + prefix + ":Orientation=\"" + value
+        + "\"/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+
+std::string XmpElement(const std::string& value) {
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
+           "  <tiff:Orientation>"
+        + value + "</tiff:Orientation>\n</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+// Without an eXIf chunk, the orientation comes from ImageMagick's raw EXIF profile in a text
+// chunk, or else from XMP's tiff:Orientation; an eXIf chunk wins over both, the profile over
+// XMP. Only intact chunks before the image data count.
+TEST(PngOrientation, TextChunksGiveItWhereNoExifChunkDoes) {
+    const Variant rgb { "rgb8", PNG_COLOR_TYPE_RGB, 8, Transparency::None };
+    const PngPicture stored = MakePicture(rgb, false, 5, 3);
+    const std::string plain = testpng::WritePng(stored);
+    const std::string raw = "Raw profile type exif";
+    const std::string xmp = "XML:com.adobe.xmp";
+    const auto before = [&](std::initializer_list<std::string> chunks, const std::string& file) {
+        std::string out = file;
+        for (const std::string& chunk : chunks)
+            out = testpng::InsertBefore(out, "IDAT", chunk);
+        return out;
+    };
+    std::string damagedProfile = TextChunk("zTXt", raw, RawExifProfile(OrientationTiff(6, false)));
+    damagedProfile[damagedProfile.size() - 6] ^= 1; // the checksum fails
+    std::string damagedExif = testpng::Chunk("eXIf", OrientationTiff(3, true));
+    damagedExif[10] ^= 1;
+    const struct {
+        const char* Name;
+        std::string File;
+        int Orientation;
+    } cases[] = {
+        { "profile in tEXt",
+            before({ TextChunk("tEXt", raw, RawExifProfile(OrientationTiff(6, false))) }, plain), 6 },
+        { "profile in zTXt, with a JPEG's Exif lead",
+            before({ TextChunk(
+                       "zTXt", raw, RawExifProfile(std::string("Exif\0\0", 6) + OrientationTiff(8, true))) },
+                plain),
+            8 },
+        { "profile in compressed iTXt",
+            before({ TextChunk("iTXt", raw, RawExifProfile(OrientationTiff(3, false)), true) }, plain), 3 },
+        { "XMP attribute", before({ TextChunk("iTXt", xmp, XmpAttribute("tiff", "6")) }, plain), 6 },
+        { "XMP attribute of another prefix",
+            before({ TextChunk("iTXt", xmp, XmpAttribute("t", "7")) }, plain), 7 },
+        { "XMP element, compressed", before({ TextChunk("iTXt", xmp, XmpElement("5"), true) }, plain), 5 },
+        { "XMP of no orientation", before({ TextChunk("iTXt", xmp, XmpAttribute("tiff", "9")) }, plain), 1 },
+        { "eXIf after the profile and XMP",
+            before({ TextChunk("iTXt", xmp, XmpAttribute("tiff", "8")),
+                       TextChunk("tEXt", raw, RawExifProfile(OrientationTiff(6, false))),
+                       testpng::Chunk("eXIf", OrientationTiff(3, true)) },
+                plain),
+            3 },
+        { "profile over XMP",
+            before({ TextChunk("iTXt", xmp, XmpAttribute("tiff", "8")),
+                       TextChunk("tEXt", raw, RawExifProfile(OrientationTiff(6, false))) },
+                plain),
+            6 },
+        { "a damaged profile and a damaged eXIf, then XMP",
+            before({ damagedProfile, damagedExif, TextChunk("iTXt", xmp, XmpElement("8")) }, plain), 8 },
+        { "profile and XMP after the image data",
+            testpng::InsertBefore(plain, "IEND",
+                TextChunk("tEXt", raw, RawExifProfile(OrientationTiff(6, false)))
+                    + TextChunk("iTXt", xmp, XmpAttribute("tiff", "6"))),
+            1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto header = pictures::ReadPictureHeader(Bytes(c.File), c.File.size());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->Orientation, c.Orientation);
+        const auto loaded = pictures::LoadPictureData(Bytes(c.File), c.File.size(), Background);
+        ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+        const auto [sx, sy] = Shown(c.Orientation, 0, 0, 5, 3);
+        EXPECT_EQ(loaded.Image.GetPixel(sx, sy), Expected(stored, 0, 0, Background));
+        EXPECT_EQ(ReadInBands(c.File).Started, c.Orientation == 1);
+    }
+}
+
 // Chunks before the image data may reach past the head the file's source reads on opening:
 // the eXIf chunk is looked for in the file.
 TEST(PngOrientation, ExifChunkPastTheHeadIsFoundInTheFile) {
@@ -604,30 +730,49 @@ TEST(PngDamaged, RefusedWithLibpngsReasonUnlessThePictureIsWhole) {
     }
 }
 
-// Plain 8-bit files stream through the inflating pipeline: each row filter on each pixel size
-// gives the loader's rows.
+// Plain 8-bit and 16-bit files stream through the inflating pipeline: each row filter on each
+// pixel size gives the loader's rows, which are libpng's own pixels. Pictures one to a few
+// pixels wide have rows shorter than the words the wide pixels are unfiltered by.
 TEST(PngPipeline, EveryFilterOnEveryPixelSizeGivesTheLoadersRows) {
     const Variant plain[] = { { "grey8", PNG_COLOR_TYPE_GRAY, 8, Transparency::None },
         { "grey_alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, Transparency::None },
         { "rgb8", PNG_COLOR_TYPE_RGB, 8, Transparency::None },
-        { "rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, Transparency::None } };
+        { "rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, Transparency::None },
+        { "grey16", PNG_COLOR_TYPE_GRAY, 16, Transparency::None },
+        { "grey_alpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, Transparency::None },
+        { "rgb16", PNG_COLOR_TYPE_RGB, 16, Transparency::None },
+        { "rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, Transparency::None } };
     for (const Variant& v : plain)
-        for (const int filter :
-            { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH }) {
-            SCOPED_TRACE(std::string(v.Name) + " filter " + std::to_string(filter));
-            PngPicture picture = MakePicture(v, false, 29, 17);
-            picture.Filters = filter;
-            picture.IdatBytes = 200;
-            const std::string file = testpng::WritePng(picture);
-            const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background);
-            ASSERT_TRUE(loaded.Ok()) << loaded.Message;
-            ASSERT_TRUE(HasPixels(loaded.Image, picture, Background));
-            const Streamed streamed = ReadInBands(file);
-            ASSERT_TRUE(streamed.Started);
-            EXPECT_TRUE(streamed.Ok) << streamed.Message;
-            EXPECT_TRUE(std::equal(loaded.Image.Bits(), loaded.Image.Bits() + picture.Width * picture.Height,
-                streamed.Image.Bits()));
-        }
+        for (const int width : { 1, 2, 3, 29 })
+            for (const int filter :
+                { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH }) {
+                SCOPED_TRACE(std::string(v.Name) + " " + std::to_string(width) + " wide, filter "
+                    + std::to_string(filter));
+                PngPicture picture = MakePicture(v, false, width, 17);
+                picture.Filters = filter;
+                // Chunks shorter than the rows, which random samples do not shrink.
+                picture.IdatBytes = 16;
+                const std::string file = testpng::WritePng(picture);
+                // The pipeline itself gives every row and finds the file sound to its end.
+                auto source = pictures::Source::FromMemory(Bytes(file), file.size());
+                ASSERT_TRUE(pictures::PngPipelineBytes(source).has_value());
+                const auto pipeline = pictures::StartPngPipeline(source, Background);
+                ASSERT_TRUE(pipeline);
+                std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+                std::uint32_t* rows[] = { row.data() };
+                while (pipeline->ReadRows(rows, 1) == 1) { }
+                EXPECT_EQ(pipeline->RowsRead(), picture.Height);
+                EXPECT_TRUE(pipeline->Sound());
+                const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background);
+                ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+                ASSERT_TRUE(HasPixels(loaded.Image, picture, Background));
+                EXPECT_TRUE(IsLibpngs(loaded.Ok(), loaded.Message, loaded.Image, file));
+                const Streamed streamed = ReadInBands(file);
+                ASSERT_TRUE(streamed.Started);
+                EXPECT_TRUE(streamed.Ok) << streamed.Message;
+                EXPECT_TRUE(std::equal(loaded.Image.Bits(),
+                    loaded.Image.Bits() + picture.Width * picture.Height, streamed.Image.Bits()));
+            }
 }
 
 // An RGB file of width x height whose image data is raw (filter bytes and samples) deflated,

@@ -7,6 +7,7 @@
 #include "TiffBuilder.h"
 #include "pictures/Header.h"
 #include "pictures/Load.h"
+#include "pictures/Reader.h"
 #include "pictures/Source.h"
 
 #include <QTemporaryDir>
@@ -339,21 +340,24 @@ std::vector<LayoutCase> LayoutCases() {
     return cases;
 }
 
+// Every layout as a classic TIFF file and as BigTIFF, whose offsets and counts are 8 bytes.
 TEST(TiffLayouts, GiveThePixelsOfTheirSamples) {
-    for (const LayoutCase& c : LayoutCases()) {
-        SCOPED_TRACE(c.Name);
-        const std::string file = test_support::WriteTiff(c.Page, c.BigEndian);
-        ASSERT_FALSE(file.empty());
-        const auto loaded = Load(file);
-        ASSERT_TRUE(loaded.Ok()) << loaded.Message;
-        ASSERT_EQ(loaded.Image.Width(), c.Page.Width);
-        ASSERT_EQ(loaded.Image.Height(), c.Page.Height);
-        for (int y = 0; y < c.Page.Height; ++y)
-            for (int x = 0; x < c.Page.Width; ++x)
-                ASSERT_EQ(loaded.Image.GetPixel(x, y), Expected(c.Page, c.AlphaRule, c.AlphaSample, x, y))
-                    << x << ", " << y;
-        ExpectBandsGiveTheLoadersRows(file, loaded.Image);
-    }
+    for (const LayoutCase& c : LayoutCases())
+        for (const bool bigTiff : { false, true }) {
+            SCOPED_TRACE(c.Name + (bigTiff ? ", BigTIFF" : ""));
+            const std::string file = test_support::WriteTiff(c.Page, c.BigEndian, bigTiff);
+            ASSERT_FALSE(file.empty());
+            ASSERT_EQ(file[2] == '+' || file[3] == '+', bigTiff);
+            const auto loaded = Load(file);
+            ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+            ASSERT_EQ(loaded.Image.Width(), c.Page.Width);
+            ASSERT_EQ(loaded.Image.Height(), c.Page.Height);
+            for (int y = 0; y < c.Page.Height; ++y)
+                for (int x = 0; x < c.Page.Width; ++x)
+                    ASSERT_EQ(loaded.Image.GetPixel(x, y), Expected(c.Page, c.AlphaRule, c.AlphaSample, x, y))
+                        << x << ", " << y;
+            ExpectBandsGiveTheLoadersRows(file, loaded.Image);
+        }
 }
 
 // JPEG-compressed data is decoded by libjpeg inside libtiff; libtiff's own RGBA reading of the
@@ -559,7 +563,46 @@ TEST(TiffBands, AStripTooLargeToHoldIsReadRowByRow) {
     ExpectBandsGiveTheLoadersRows(file, loaded.Image);
 }
 
+// A plain picture packs as tightly as its compression allows, and still opens: whatever the
+// reader takes as a compression's best is not beaten by its own encoder, held whole or read row
+// by row.
+TEST(TiffBands, APlainPictureAtItsCompressionsBestOpens) {
+    for (const std::uint16_t compression : { COMPRESSION_PACKBITS, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE,
+             COMPRESSION_ZSTD, COMPRESSION_LZMA, COMPRESSION_CCITTFAX4, COMPRESSION_CCITTFAX3 }) {
+        if (!TIFFIsCODECConfigured(compression))
+            continue;
+        const bool fax = compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3;
+        TiffPage page
+            = Page(fax ? 1 : 8, 1, fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK, compression);
+        for (const int side : { 1200, 3200 }) {
+            SCOPED_TRACE(std::to_string(compression) + " at " + std::to_string(side));
+            page.Width = side;
+            page.Height = side;
+            page.RowsPerStrip = side;
+            page.Values.assign(static_cast<std::size_t>(side) * side, 0);
+            const std::string file = test_support::WriteTiff(page);
+            ASSERT_FALSE(file.empty());
+            const auto loaded = Load(file);
+            ASSERT_TRUE(loaded.Ok()) << loaded.Message << " (" << file.size() << " bytes)";
+            EXPECT_EQ(loaded.Image.GetPixel(side - 1, side - 1), fax ? platform::White : platform::Black);
+        }
+    }
+}
+
 const std::string EndsEarly = "The TIFF file is incomplete or damaged: its data ends early.";
+
+long PeakRssKilobytes() {
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Memory enough for anything, so that only the file's own data decides.
+pictures::PictureLimits Ample() {
+    pictures::PictureLimits ample;
+    ample.AvailableBytes = std::uint64_t { 64 } << 30;
+    return ample;
+}
 const std::string DamagedLead = "The TIFF file is damaged: ";
 
 struct BadCase {
@@ -590,6 +633,9 @@ std::vector<BadCase> BadCases() {
         patched(whole, TIFFTAG_STRIPBYTECOUNTS, 3,
             test_support::TiffEntry(whole, TIFFTAG_STRIPBYTECOUNTS, 3) / 2),
         DamagedLead });
+    const std::string big = test_support::WriteTiff(lzw, false, true);
+    cases.push_back({ "BigTIFF cut in half", big.substr(0, big.size() / 2), EndsEarly });
+    cases.push_back({ "BigTIFF cut in its header", big.substr(0, 12), EndsEarly });
     cases.push_back({ "40000 pixels wide", patched(whole, TIFFTAG_IMAGEWIDTH, 0, 40000),
         "The picture is 40000 x 23 pixels; at most 32767 on a side can be opened." });
 
@@ -603,11 +649,18 @@ std::vector<BadCase> BadCases() {
             test_support::TiffEntry(jpegFile, TIFFTAG_STRIPBYTECOUNTS, 0) / 2),
         EndsEarly });
 
+    // The first strip's JPEG holds 16 rows where the strip now claims 32: libtiff reads those
+    // 16 and leaves the rest of the strip unset.
+    cases.push_back({ "a JPEG stream with fewer rows than its strip",
+        patched(jpegFile, TIFFTAG_ROWSPERSTRIP, 0, 32), EndsEarly });
+
     TiffPage fax = Page(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
     fax.Height = 60;
     fax.RowsPerStrip = 60;
     FillRandom(fax, 71);
     const std::string faxFile = test_support::WriteTiff(fax);
+    cases.push_back({ "CCITT G4 pixels of two samples", patched(faxFile, TIFFTAG_SAMPLESPERPIXEL, 0, 2),
+        "The TIFF file is damaged: its pixels have 2 samples, where its compression holds one." });
     cases.push_back({ "a CCITT G4 strip cut short",
         patched(faxFile, TIFFTAG_STRIPBYTECOUNTS, 0,
             test_support::TiffEntry(faxFile, TIFFTAG_STRIPBYTECOUNTS, 0) / 2),
@@ -663,20 +716,158 @@ TEST(TiffDamage, AFirstStripThatFailsCostsNoMemoryOfThePicturesSize) {
     std::string file = test_support::WriteTiff(page);
     for (const std::uint16_t tag : { TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP })
         ASSERT_TRUE(test_support::PatchTiffEntry(file, tag, 0, 16000));
-    pictures::PictureLimits ample;
-    ample.AvailableBytes = std::uint64_t { 64 } << 30;
-    const auto peakRssKilobytes = [] {
-        struct rusage usage { };
-        ::getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
-    };
-    const long rssBefore = peakRssKilobytes();
-    const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, ample);
+    const long rssBefore = PeakRssKilobytes();
+    const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, Ample());
     EXPECT_EQ(loaded.Error, PictureError::Damaged);
-    EXPECT_EQ(loaded.Message.substr(0, DamagedLead.size()), DamagedLead) << loaded.Message;
+    // A strip of 16000 rows cannot come from a few hundred bytes of LZW data.
+    EXPECT_EQ(loaded.Message, EndsEarly);
     // Faulting the surface in would take the whole gigabyte; AddressSanitizer's shadow of the
     // reserved surface takes an eighth of it.
-    EXPECT_LT(peakRssKilobytes() - rssBefore, 200L * 1024);
+    EXPECT_LT(PeakRssKilobytes() - rssBefore, 200L * 1024);
+}
+
+// One byte of a small file's header changed so that SamplesPerPixel reads 65281 (0xFF01 in
+// place of 1): each strip or tile then claims 65281 times its size. The verdict comes from the
+// header, by the loader and by the band reader alike, before any buffer of that size is filled.
+TEST(TiffDamage, SamplesPerPixelOutOfAllProportionCostNoMemory) {
+    struct Case {
+        std::string Name;
+        TiffPage Page;
+        std::string Message; // the whole message, or DamagedLead for libtiff's own reason
+    };
+    TiffPage grey = Page(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE);
+    grey.Width = 137;
+    grey.Height = 137;
+    FillRandom(grey, 75);
+    TiffPage tiles = grey;
+    tiles.TileWidth = 64;
+    tiles.TileHeight = 64;
+    TiffPage strips = grey;
+    strips.Compression = COMPRESSION_LZW;
+    strips.RowsPerStrip = 16;
+    TiffPage packed = grey;
+    packed.Compression = COMPRESSION_PACKBITS;
+    packed.RowsPerStrip = 1;
+    // JPEG has no bound of its own; libjpeg finds the stream's components and size unlike the
+    // header's before it writes anything.
+    TiffPage jpeg = Page(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG);
+    jpeg.Width = 137;
+    jpeg.Height = 137;
+    jpeg.TileWidth = 64;
+    jpeg.TileHeight = 64;
+    FillSmooth(jpeg);
+    const std::vector<Case> cases = {
+        { "deflate tiles (a 3-tile row of 800 MB)", tiles, EndsEarly },
+        { "LZW strips read row by row (9 MB rows)", strips, EndsEarly },
+        { "PackBits strips of one row", packed, EndsEarly },
+        { "JPEG tiles", jpeg, DamagedLead },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sound = test_support::WriteTiff(c.Page);
+        std::string file = sound;
+        ASSERT_TRUE(test_support::PatchTiffEntry(file, TIFFTAG_SAMPLESPERPIXEL, 0, 65281));
+        ASSERT_EQ(std::mismatch(file.begin(), file.end(), sound.begin()).first - file.begin() + 1,
+            file.rend() - std::mismatch(file.rbegin(), file.rend(), sound.rbegin()).first);
+        const long rssBefore = PeakRssKilobytes();
+        const auto loaded = pictures::LoadPictureData(Bytes(file), file.size(), Background, Ample());
+        EXPECT_EQ(loaded.Error, PictureError::Damaged);
+        if (c.Message == DamagedLead)
+            EXPECT_EQ(loaded.Message.substr(0, DamagedLead.size()), DamagedLead) << loaded.Message;
+        else
+            EXPECT_EQ(loaded.Message, c.Message);
+        auto stream = pictures::Source::FromMemory(Bytes(file), file.size());
+        pictures::PictureResult failure;
+        auto bands = pictures::PictureReader::Open(stream, Background, Ample(), failure);
+        if (bands) {
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(bands->Width()));
+            std::uint32_t* rows[] = { row.data() };
+            EXPECT_EQ(bands->ReadRows(rows, 1), -1);
+            EXPECT_EQ(bands->Message(), loaded.Message);
+        } else {
+            EXPECT_EQ(failure.Message, loaded.Message);
+        }
+        EXPECT_LT(PeakRssKilobytes() - rssBefore, 100L * 1024);
+    }
+}
+
+// Codes as old-style LZW writes them (9 bits each, least significant bit first, the table never
+// passing 9-bit codes here): a clear code, each byte as a literal, the end code.
+std::string OldStyleLzw(const std::string& bytes) {
+    std::vector<int> codes = { 256 };
+    for (const char b : bytes)
+        codes.push_back(static_cast<unsigned char>(b));
+    codes.push_back(257);
+    std::string out((codes.size() * 9 + 7) / 8, '\0');
+    std::size_t bit = 0;
+    for (const int code : codes)
+        for (int i = 0; i < 9; ++i, ++bit)
+            if ((code >> i) & 1)
+                out[bit / 8] = static_cast<char>(out[bit / 8] | (1 << (bit % 8)));
+    return out;
+}
+
+// libtiff's LZW codec takes a handle's codes as new- or old-style by the first strip that handle
+// decodes. A file whose second strip alone is old-style is refused at that strip, as one handle
+// reading the strips in order refuses it, whichever handle of the band reader's threads gets the
+// strip first: every route, every time.
+TEST(TiffDamage, StripsOfMixedLzwStylesGiveOneVerdict) {
+    TiffPage page = Page(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
+    page.Width = 16;
+    page.Height = 12;
+    page.RowsPerStrip = 4;
+    FillRandom(page, 76);
+    std::string file = test_support::WriteTiff(page);
+    std::string rows;
+    for (std::size_t i = 4 * 16; i < 8 * 16; ++i)
+        rows += static_cast<char>(page.Values[i]);
+    const std::string oldStyle = OldStyleLzw(rows);
+    ASSERT_TRUE(
+        test_support::PatchTiffEntry(file, TIFFTAG_STRIPOFFSETS, 1, static_cast<std::uint32_t>(file.size())));
+    ASSERT_TRUE(test_support::PatchTiffEntry(
+        file, TIFFTAG_STRIPBYTECOUNTS, 1, static_cast<std::uint32_t>(oldStyle.size())));
+    file += oldStyle;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("mixed.tif").toStdString();
+    test_support::WriteFileBytes(path, file);
+    std::string first;
+    for (int run = 0; run < 40; ++run) {
+        const auto loaded = run % 2 == 0
+            ? pictures::LoadPictureData(Bytes(file), file.size(), Background, pictures::PictureLimits {})
+            : pictures::LoadPicture(path, Background, pictures::PictureLimits {});
+        ASSERT_EQ(loaded.Error, PictureError::Damaged) << "run " << run;
+        if (run == 0)
+            first = loaded.Message;
+        EXPECT_EQ(loaded.Message, first) << "run " << run;
+    }
+    EXPECT_EQ(first.substr(0, DamagedLead.size()), DamagedLead) << first;
+}
+
+// A fax strip may end at its end-of-block code before its last row, which libtiff takes without
+// a word: the rows it leaves out are zeros (white in a fax) by every route and every time, never
+// what the band's buffer held before.
+TEST(TiffDamage, RowsAFaxStripLeavesOutAreZeros) {
+    TiffPage page = Page(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+    page.Width = 16;
+    page.Height = 60;
+    page.RowsPerStrip = 20;
+    FillRandom(page, 77);
+    std::string file = test_support::WriteTiff(page);
+    // Three white rows (a vertical-0 code each), then the end-of-block code: 111, then twice
+    // 000000000001.
+    const std::string shortStrip("\xE0\x02\x00\x20", 4);
+    ASSERT_TRUE(
+        test_support::PatchTiffEntry(file, TIFFTAG_STRIPOFFSETS, 1, static_cast<std::uint32_t>(file.size())));
+    ASSERT_TRUE(test_support::PatchTiffEntry(file, TIFFTAG_STRIPBYTECOUNTS, 1, 4));
+    file += shortStrip;
+    for (int run = 0; run < 4; ++run) {
+        const auto loaded = Load(file);
+        ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+        for (int y = 20; y < 40; ++y)
+            for (int x = 0; x < page.Width; ++x)
+                ASSERT_EQ(loaded.Image.GetPixel(x, y), platform::White) << x << ", " << y;
+        ExpectBandsGiveTheLoadersRows(file, loaded.Image);
+    }
 }
 
 // libtiff prints its warnings and errors unless told otherwise: neither a file it warns about

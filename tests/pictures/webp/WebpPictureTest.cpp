@@ -164,6 +164,46 @@ TEST(WebpOrientation, TheExifChunkTurnsThePicture) {
     EXPECT_TRUE(SamePixels(Load(empty).Image, upright.Image));
 }
 
+// Without an EXIF chunk, XMP's tiff:Orientation turns the picture; the EXIF chunk wins over it.
+TEST(WebpOrientation, XmpTurnsThePictureUnlessAnExifChunkDoes) {
+    const RgbaPicture source = PhotoRgba(7, 4, false);
+    const std::string plain = test_support::WebpLossless(source);
+    const pictures::PictureResult upright = Load(plain);
+    ASSERT_TRUE(upright.Ok()) << upright.Message;
+    const auto xmp = [](const std::string& orientation) {
+        return "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+               "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='"
+            + orientation + "'/></rdf:RDF></x:xmpmeta>";
+    };
+    const struct {
+        const char* Name;
+        std::string File;
+        int Orientation;
+    } cases[] = {
+        { "XMP alone", test_support::WebpWithChunk(plain, "XMP ", xmp("6")), 6 },
+        { "XMP and EXIF",
+            test_support::WebpWithExif(
+                test_support::WebpWithChunk(plain, "XMP ", xmp("6")), test_support::ExifTiff(3)),
+            3 },
+        { "XMP and an EXIF chunk of no orientation",
+            test_support::WebpWithExif(test_support::WebpWithChunk(plain, "XMP ", xmp("6")), "II*\0garbage"),
+            1 },
+        { "XMP of no orientation", test_support::WebpWithChunk(plain, "XMP ", xmp("0")), 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::Surface expected = upright.Image;
+        pictures::ApplyExifOrientation(expected, c.Orientation);
+        const pictures::PictureResult loaded = Load(c.File);
+        ASSERT_TRUE(loaded.Ok()) << loaded.Message;
+        EXPECT_TRUE(SamePixels(loaded.Image, expected));
+        const auto header = pictures::ReadPictureHeader(Bytes(c.File), c.File.size());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->Orientation, c.Orientation);
+    }
+}
+
 TEST(WebpDamage, CutAndDamagedFilesAreRefusedWithAReason) {
     const std::string ends = "The WebP file is incomplete or damaged: its data ends early.";
     for (const std::string& file : { test_support::WebpLossy(PhotoRgba(64, 48, true)),
