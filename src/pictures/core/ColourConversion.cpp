@@ -39,7 +39,9 @@ cmsUInt32Number InputFormat(StoredSamples samples) {
     return TYPE_RGBA_8;
 }
 
-constexpr cmsUInt32Number Flags = cmsFLAGS_BLACKPOINTCOMPENSATION;
+// Without lcms2's cache of the last pixel, the transform holds no state that a conversion
+// changes, so several threads may convert rows with it at once; the colours are the same.
+constexpr cmsUInt32Number Flags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE;
 
 } // namespace
 

@@ -27,9 +27,12 @@ public:
     bool Changes() const { return way_ != Way::None; }
     // Whether the file's colour description is what the rows are converted by.
     bool Converts() const { return way_ == Way::Transform || way_ == Way::GreyTable; }
+    // Whether Apply() costs more than the decoding does (lcms2's transform, about 100
+    // megapixels a second on one core), so that it pays to spread it over threads.
+    bool Costly() const { return way_ == Way::Transform; }
 
     // Converts count pixels of row, as the decoder gave them, to the surface's 0x00BBGGRR sRGB.
-    // Not for use from several threads at once.
+    // Several threads may convert rows of their own at once.
     void Apply(std::uint32_t* row, std::size_t count) const;
 
 private:

@@ -3,6 +3,7 @@
 // the loop over the decoder's rows, straight into the surface, each batch of rows converted to
 // sRGB while it is in the cache, and last the turn upright.
 #include "ColourConversion.h"
+#include "ColourWorkers.h"
 #include "Decoder.h"
 #include "ExifOrientation.h"
 #include "Messages.h"
@@ -173,6 +174,10 @@ PictureResult PictureReader::DecodeWhole() {
             // file refused at its first rows (a frame cut short on a big canvas) leaves the
             // surface's pages untouched. The helper is done before the surface can be let go.
             std::optional<platform::BackgroundPrefault> prefault;
+            // The bands' colours are converted beside the decoding of the next ones, and all of
+            // them before the surface is looked at again.
+            ColourWorkers converting(
+                colours, static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(header_.Height));
             constexpr int Batch = 64;
             std::uint32_t* rows[Batch];
             for (int y = 0; y < header_.Height && decoded; y += Batch) {
@@ -186,7 +191,7 @@ PictureResult PictureReader::DecodeWhole() {
                     done += std::max(got, 0);
                 }
                 if (colours.Changes())
-                    colours.Apply(rows[0], width * static_cast<std::size_t>(done));
+                    converting.Convert(rows[0], width * static_cast<std::size_t>(done));
                 if (decoded && !prefault)
                     prefault.emplace(surface.Bits(),
                         width * static_cast<std::size_t>(header_.Height) * sizeof(std::uint32_t));

@@ -173,8 +173,10 @@ TEST(ColourConversion, SrgbAndUnusableDescriptionsKeepTheStoredNumbers) {
 
 TEST(ColourConversion, StreamedRowsAreTheWholePicturesPixels) {
     const Samples rgb = Pattern(300, 200, 3);
-    for (const std::string& file :
-        { JpegFile(rgb, DisplayP3()), PngFile(rgb, AdobeRgb()), TiffFile(rgb, AdobeRgb()) }) {
+    // Over a megapixel, the whole picture's bands are converted on several threads.
+    const Samples large = Pattern(1500, 900, 3);
+    for (const std::string& file : { JpegFile(rgb, DisplayP3()), PngFile(rgb, AdobeRgb()),
+             TiffFile(rgb, AdobeRgb()), JpegFile(large, DisplayP3()) }) {
         const platform::Surface whole = Load(file, true);
         EXPECT_EQ(PixelsOf(Load(file, true, true)), PixelsOf(whole));
         EXPECT_NE(PixelsOf(Load(file, false)), PixelsOf(whole));
