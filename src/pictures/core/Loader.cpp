@@ -130,9 +130,16 @@ const ColourConversion& PictureReader::Colours() {
 int PictureReader::ReadRows(std::uint32_t* const* rows, int count) {
     const ColourConversion& colours = Colours();
     const int got = decoder_->ReadRows(rows, count);
-    if (colours.Changes())
-        for (int i = 0; i < got; ++i)
-            colours.Apply(rows[i], static_cast<std::size_t>(header_.Width));
+    if (!colours.Changes())
+        return got;
+    // The rows in order are converted on the other cores too, and all of them before they are
+    // handed on.
+    if (!rowWorkers_)
+        rowWorkers_ = std::make_unique<ColourWorkers>(
+            colours, static_cast<std::uint64_t>(header_.Width) * static_cast<std::uint64_t>(header_.Height));
+    for (int i = 0; i < got; ++i)
+        rowWorkers_->Convert(rows[i], static_cast<std::size_t>(header_.Width));
+    rowWorkers_->Finish();
     return got;
 }
 

@@ -21,6 +21,7 @@
 namespace pictures {
 
 class ColourConversion;
+class ColourWorkers;
 class Decoder;
 class Source;
 
@@ -78,6 +79,7 @@ private:
     PictureLimits limits_;
     bool managed_ = true;
     std::unique_ptr<ColourConversion> colours_;
+    std::unique_ptr<ColourWorkers> rowWorkers_; // for the rows read in order
 };
 
 } // namespace pictures
